@@ -1,0 +1,125 @@
+#include "AdtsFrameReader.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Platform.h"
+
+namespace {
+
+constexpr std::int32_t kHeaderSize = 7;
+constexpr std::int32_t kFewestBytesForHeader = kHeaderSize + 1;
+constexpr std::int32_t kFullnessMeansFullFrame = 0x7FF;
+constexpr std::int32_t kSamplesNotDelivered = 2624;  // first frame and the priming of each file
+constexpr double kUnitsPerSampleAt44100 = 226.75736961451247;
+
+bool StartsWith(const unsigned char* buffer, std::int32_t buffered, const char* tag) {
+    std::int32_t length = static_cast<std::int32_t>(std::strlen(tag));
+    // One byte more than the tag itself must be there.
+    return buffered > length && std::memcmp(buffer, tag, static_cast<std::size_t>(length)) == 0;
+}
+
+}  // namespace
+
+void AdtsFrameReader::Reset() { std::memset(this, 0, sizeof(*this)); }
+
+bool AdtsFrameReader::OpenFile(const std::wstring& path) {
+    Reset();
+    sampleFile = platform::OpenForReading(path);
+    if (sampleFile == nullptr) {
+        return false;
+    }
+    bytesBuffered = static_cast<std::int32_t>(std::fread(readBuffer, 1, kAdtsBufferSize, sampleFile));
+    endOfFile = bytesBuffered < kAdtsBufferSize ? 1 : 0;
+    return true;
+}
+
+void AdtsFrameReader::Close() {
+    if (sampleFile != nullptr) {
+        std::fclose(sampleFile);
+    }
+    Reset();
+}
+
+void AdtsFrameReader::Refill() {
+    if (lastFrameLength <= 0) {
+        return;
+    }
+    if (bytesBuffered != 0) {
+        std::memmove(readBuffer, readBuffer + lastFrameLength,
+                     static_cast<std::size_t>(bytesBuffered));
+    }
+    if (endOfFile == 0) {
+        std::size_t wanted = static_cast<std::size_t>(lastFrameLength);
+        std::size_t got = std::fread(readBuffer + bytesBuffered, 1, wanted, sampleFile);
+        if (got < wanted) {
+            endOfFile = 1;
+        }
+        bytesBuffered += static_cast<std::int32_t>(got);
+    }
+    lastFrameLength = 0;
+    // A trailing ID3v1, Lyrics3 or APE tag ends the audio.
+    if (StartsWith(readBuffer, bytesBuffered, "TAG") ||
+        StartsWith(readBuffer, bytesBuffered, "LYRICSBEGIN") ||
+        StartsWith(readBuffer, bytesBuffered, "APETAGEX")) {
+        bytesBuffered = 0;
+    }
+}
+
+bool AdtsFrameReader::NextFrame(unsigned char* destination, std::int32_t& frameLength,
+                                std::int32_t& sampleCount) {
+    frameLength = 0;
+    sampleCount = 0;
+    Refill();
+    if (bytesBuffered < kFewestBytesForHeader) {
+        return false;
+    }
+    const unsigned char* h = readBuffer;
+    if (h[0] != 0xFF || (h[1] & 0xF6) != 0xF0) {
+        return false;
+    }
+    std::int32_t length = ((h[3] & 0x03) << 11) | (h[4] << 3) | (h[5] >> 5);
+    std::int32_t count = ((h[5] & 0x1F) << 6) | (h[6] >> 2);
+    if (count == kFullnessMeansFullFrame) {
+        count = 1024;
+    }
+    // A frame shorter than its own header would never move the reader on.
+    if (length < kHeaderSize || length > bytesBuffered) {
+        return false;
+    }
+    if (destination != nullptr) {
+        std::memcpy(destination, readBuffer, static_cast<std::size_t>(length));
+    }
+    lastFrameLength = length;
+    totalFrameBytes += length;
+    bytesBuffered -= length;
+    frameLength = length;
+    sampleCount = count;
+    return true;
+}
+
+bool AdtsFrameReader::SkipFrame(std::int32_t& frameLength, std::int32_t& sampleCount) {
+    return NextFrame(nullptr, frameLength, sampleCount);
+}
+
+bool AdtsFrameReader::TakeFrame(unsigned char* destination, std::int32_t& frameLength,
+                                std::int32_t& sampleCount) {
+    return NextFrame(destination, frameLength, sampleCount);
+}
+
+REFERENCE_TIME MeasureFileDuration(const std::wstring& path) {
+    AdtsFrameReader reader;
+    if (!reader.OpenFile(path)) {
+        return -1;
+    }
+    // 64-bit, so that no file, however long, overflows the sum.
+    std::int64_t total = 0;
+    std::int32_t frameLength = 0;
+    std::int32_t sampleCount = 0;
+    while (reader.SkipFrame(frameLength, sampleCount)) {
+        total += sampleCount;
+    }
+    reader.Close();
+    double units = static_cast<double>(total - kSamplesNotDelivered) * kUnitsPerSampleAt44100 + 0.5;
+    return static_cast<REFERENCE_TIME>(std::floor(units));
+}

@@ -1,0 +1,134 @@
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform.h"
+#include "ScalableAudioDocument.h"
+
+namespace {
+
+// Size of an open file; the position is left at its start.
+long FileSize(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    return size;
+}
+
+// Visits element and each following sibling element, whatever their names.
+template <typename Visit>
+void ForEachElementFrom(const TiXmlNode* first, Visit visit) {
+    const TiXmlElement* element = first != nullptr ? first->ToElement() : nullptr;
+    for (; element != nullptr; element = element->NextSiblingElement()) {
+        visit(*element);
+    }
+}
+
+const char* AttributeOrEmpty(const TiXmlElement* element, const char* name) {
+    const char* value = element != nullptr ? element->Attribute(name) : nullptr;
+    return value != nullptr ? value : "";
+}
+
+const char* TextOrEmpty(const TiXmlNode* node) {
+    const TiXmlElement* element = node != nullptr ? node->ToElement() : nullptr;
+    const char* text = element != nullptr ? element->GetText() : nullptr;
+    return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+bool ScalableAudioDocument::LoadDocument(const wchar_t* path) {
+    *this = ScalableAudioDocument();
+    const std::wstring documentPath = path != nullptr ? path : L"";
+
+    std::FILE* file = platform::OpenForReading(documentPath);
+    if (file == nullptr) {
+        return false;
+    }
+    // The size is known before parsing, so an oversized file is never read into memory.
+    long size = FileSize(file);
+    TiXmlDocument xml;
+    bool parsed = size >= 0 && size <= MaxDocumentSize && xml.LoadFile(file);
+    std::fclose(file);
+    if (!parsed) {
+        return false;
+    }
+
+    const TiXmlElement* root = xml.FirstChildElement();
+    if (root == nullptr || std::strcmp(root->Value(), "QuorScalableAudio") != 0) {
+        return false;
+    }
+    TiXmlHandle rootHandle(const_cast<TiXmlElement*>(root));
+
+    ForEachElementFrom(rootHandle.FirstChild("MetaInfo").FirstChild().ToNode(),
+                       [this](const TiXmlElement& entry) {
+                           const char* text = entry.GetText();
+                           if (text != nullptr) {
+                               MetaInfoTable[entry.Value()] = text;
+                           }
+                       });
+
+    TiXmlHandle collection = rootHandle.FirstChild("SampleCollection");
+    SampleFolder = FormSampleFolder(documentPath,
+                                    AttributeOrEmpty(collection.ToElement(), "dir"));
+    IntroSampleId = IntegerValue(TextOrEmpty(collection.FirstChild("Intro").ToNode()));
+    OutroSampleId = IntegerValue(TextOrEmpty(collection.FirstChild("Outro").ToNode()));
+
+    ForEachElementFrom(collection.FirstChild("Sample").ToNode(),
+                       [this](const TiXmlElement& sample) {
+                           SampleId id = IntegerValue(AttributeOrEmpty(&sample, "id"));
+                           const char* name = sample.GetText();
+                           if (id != 0 && name != nullptr) {
+                               SampleTable[id] = name;
+                           }
+                       });
+
+    ForEachElementFrom(
+        rootHandle.FirstChild("SequenceCollection").FirstChild("Sequence").ToNode(),
+        [this](const TiXmlElement& sequence) {
+            const char* text = sequence.GetText();
+            if (text != nullptr) {
+                SequenceList.push_back(ReadSequenceText(text));
+            }
+        });
+    return true;
+}
+
+double ScalableAudioDocument::DurationEntry(const char* key) const {
+    auto entry = MetaInfoTable.find(key);
+    if (entry == MetaInfoTable.end() || entry->second.empty()) {
+        return 0.0;
+    }
+    double seconds = std::strtod(entry->second.c_str(), nullptr);
+    return std::isinf(seconds) ? 0.0 : seconds;
+}
+
+double ScalableAudioDocument::GetDefaultDuration() const {
+    return DurationEntry("DefaultDuration");
+}
+
+double ScalableAudioDocument::GetDefaultFadingDuration() const {
+    return DurationEntry("DefaultFadingDuration");
+}
+
+std::int32_t ScalableAudioDocument::LookupMetaInfo(const char* key, char* buffer,
+                                                   std::int32_t size) const {
+    auto entry = MetaInfoTable.find(key);
+    if (entry == MetaInfoTable.end() || entry->second.empty()) {
+        return -1;
+    }
+    const std::string& value = entry->second;
+    std::int32_t needed = static_cast<std::int32_t>(value.size() + 1);
+    if (buffer != nullptr) {
+        if (size >= needed) {
+            std::memcpy(buffer, value.c_str(), value.size() + 1);
+        } else if (size >= 1) {
+            buffer[0] = '\0';
+        }
+    }
+    return needed;
+}

@@ -1,0 +1,13 @@
+#include "Platform.h"
+#include "ScalableAudioDocument.h"
+
+std::wstring FormSampleFolder(const std::wstring& documentPath, const std::string& dir) {
+    std::size_t base = 0;
+    for (std::size_t i = documentPath.size(); i > 0; --i) {
+        if (platform::IsFolderSeparator(documentPath[i - 1])) {
+            base = i;
+            break;
+        }
+    }
+    return documentPath.substr(0, base) + platform::AnsiToWide(dir) + L'\\';
+}

@@ -1,0 +1,82 @@
+#include <limits>
+
+#include "LuSeamlessEngine.h"
+#include "ReferenceTime.h"
+
+bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
+    if (started) {
+        return false;
+    }
+    PlayList.clear();
+    requestedDuration = duration;
+
+    PlayList.push_back(document.IntroSampleId);
+    REFERENCE_TIME remaining = SaturatingSubtract(duration, SampleDuration(document.IntroSampleId));
+    const REFERENCE_TIME outroDuration = SampleDuration(document.OutroSampleId);
+    // Room for the outro is kept, so the list always ends with it.
+    auto fits = [this](std::size_t entries, std::uint64_t times) {
+        std::size_t room = kMaxPlayListEntries - 1 - PlayList.size();
+        return entries == 0 || times <= room / entries;
+    };
+    auto append = [this](const std::vector<SampleId>& sequence, std::uint64_t times) {
+        for (std::uint64_t i = 0; i < times; ++i) {
+            PlayList.insert(PlayList.end(), sequence.begin(), sequence.end());
+        }
+    };
+
+    bool tooLong = false;
+    for (;;) {
+        // The longest sequence shorter than what remains; the lowest index among equals.
+        REFERENCE_TIME best = 0;
+        std::size_t chosen = SequenceDurations.size();
+        for (std::size_t i = 0; i < SequenceDurations.size(); ++i) {
+            if (SequenceDurations[i] < remaining && SequenceDurations[i] > best) {
+                best = SequenceDurations[i];
+                chosen = i;
+            }
+        }
+        if (chosen == SequenceDurations.size()) {
+            break;
+        }
+        // Appended once, then again while what remains is still longer than it.
+        std::uint64_t times = static_cast<std::uint64_t>((remaining - 1) / best);
+        const std::vector<SampleId>& sequence = document.SequenceList[chosen];
+        if (!fits(sequence.size(), times)) {
+            tooLong = true;
+            break;
+        }
+        append(sequence, times);
+        remaining -= static_cast<REFERENCE_TIME>(times) * best;
+    }
+
+    if (!tooLong && remaining > outroDuration) {
+        // The shortest sequence, zero-length ones included, fills the gap before the outro.
+        REFERENCE_TIME best = std::numeric_limits<REFERENCE_TIME>::max();
+        std::size_t chosen = SequenceDurations.size();
+        for (std::size_t i = 0; i < SequenceDurations.size(); ++i) {
+            if (SequenceDurations[i] < best) {
+                best = SequenceDurations[i];
+                chosen = i;
+            }
+        }
+        if (chosen != SequenceDurations.size()) {
+            const std::vector<SampleId>& sequence = document.SequenceList[chosen];
+            if (fits(sequence.size(), 1)) {
+                append(sequence, 1);
+            } else {
+                tooLong = true;
+            }
+        }
+    }
+
+    PlayList.push_back(document.OutroSampleId);
+    return !tooLong && CoversRequestedDuration();
+}
+
+bool CLuSeamlessEngine::CoversRequestedDuration() const {
+    REFERENCE_TIME total = 0;
+    for (SampleId id : PlayList) {
+        total = SaturatingAdd(total, SampleDuration(id));
+    }
+    return total >= requestedDuration;
+}

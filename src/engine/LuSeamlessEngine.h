@@ -1,0 +1,90 @@
+#pragma once
+// The playback engine: one loaded playlist, its measured tables, the arranged piece and the
+// decode pipeline that turns it into blocks of float PCM. The filter's output pin derives from
+// it; the command-line tool and the tests use it directly.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "AdtsFrameReader.h"
+#include "DecoderLibrary.h"
+#include "ScalableAudioDocument.h"
+
+constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
+
+// Longest play list an arrangement may build; longer ones are refused.
+constexpr std::size_t kMaxPlayListEntries = 16777216;
+
+// Results of ProduceBlock.
+enum : int { kBlockDelivered = 0, kEndOfStream = 1, kBlockFailed = 2 };
+
+class CLuSeamlessEngine {
+public:
+    CLuSeamlessEngine() = default;
+    CLuSeamlessEngine(const CLuSeamlessEngine&) = delete;
+    CLuSeamlessEngine& operator=(const CLuSeamlessEngine&) = delete;
+    virtual ~CLuSeamlessEngine();
+
+    // Binds the decoder, loads and measures the document and arranges its default duration.
+    // Throws std::runtime_error("Error") on any failure.
+    void InitEngine(const wchar_t* path);
+    bool SetDuration(REFERENCE_TIME duration);
+    bool SetDurationSeconds(double seconds);
+    bool MeasureSamples();
+    bool ComputeSequenceDurations();
+
+    bool Arrange(REFERENCE_TIME duration);
+    bool CoversRequestedDuration() const;
+
+    bool Seek(REFERENCE_TIME t);
+
+    bool StartPlayback();
+    bool StopPlayback();
+    void ReleaseEngine();
+    bool OpenNextFile();
+    // kBlockDelivered, kEndOfStream or kBlockFailed.
+    int ProduceBlock(DecodedBlock& block);
+    static void ApplyFadeOut(float* samples, std::int64_t count, std::int64_t remaining,
+                             std::int64_t fadeLength, std::int64_t channels);
+
+    // Playing time of a sample; 0 for an id the table does not hold.
+    REFERENCE_TIME SampleDuration(SampleId id) const;
+
+    const ScalableAudioDocument& Document() const { return document; }
+    const std::map<SampleId, REFERENCE_TIME>& GetSampleDurationTable() const {
+        return SampleDurationTable;
+    }
+    const std::vector<REFERENCE_TIME>& GetSequenceDurations() const { return SequenceDurations; }
+    const std::vector<SampleId>& GetPlayList() const { return PlayList; }
+    REFERENCE_TIME RequestedDuration() const { return requestedDuration; }
+    REFERENCE_TIME FadingDuration() const { return fadingDuration; }
+    void SetFadingDuration(REFERENCE_TIME duration) { fadingDuration = duration; }
+    bool Started() const { return started; }
+    std::uint32_t StreamChannels() const { return streamChannels; }
+    std::uint32_t StreamSampleRate() const { return streamSampleRate; }
+
+protected:
+    std::map<SampleId, REFERENCE_TIME> SampleDurationTable;
+    std::vector<REFERENCE_TIME> SequenceDurations;
+    std::vector<SampleId> PlayList;
+    REFERENCE_TIME requestedDuration = 0;
+    REFERENCE_TIME fadingDuration = 0;
+    bool started = false;
+    std::int64_t samplesDelivered = 0;  // 64-bit so that pieces of any length count
+    std::uint64_t samplesDecodedInFile = 0;
+    std::int32_t pendingSkip = 0;
+    std::size_t playListCursor = 0;
+    void* decoderHandle = nullptr;
+    AdtsFrameReader frameReader{};
+    std::uint32_t streamChannels = 0;
+    std::uint32_t streamSampleRate = 0;
+    DecoderLibrary decoder;
+    ScalableAudioDocument document;
+
+private:
+    void CloseCurrentFile();
+    // Values of the piece up to duration, at the given rate and channel count.
+    static std::int64_t ValuesIn(REFERENCE_TIME duration, std::uint32_t rate,
+                                 std::int64_t channels);
+};
