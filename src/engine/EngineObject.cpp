@@ -23,6 +23,22 @@ void CLuSeamlessEngine::InitEngine(const wchar_t* path) {
     }
 }
 
+bool CLuSeamlessEngine::InitAndStart(const wchar_t* path, REFERENCE_TIME presetDuration,
+                                     REFERENCE_TIME presetFadingDuration) {
+    try {
+        InitEngine(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (presetDuration > 0 && !SetDuration(presetDuration)) {
+        return false;
+    }
+    if (presetFadingDuration > 0) {
+        fadingDuration = presetFadingDuration;
+    }
+    return StartPlayback();
+}
+
 bool CLuSeamlessEngine::SetDuration(REFERENCE_TIME duration) {
     if (started) {
         return false;

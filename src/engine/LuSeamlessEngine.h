@@ -29,6 +29,10 @@ public:
     // Binds the decoder, loads and measures the document and arranges its default duration.
     // Throws std::runtime_error("Error") on any failure.
     void InitEngine(const wchar_t* path);
+    // The steps that make a loaded, playing piece: InitEngine, then a preset duration and
+    // fading duration (each ignored when 0 or less), then StartPlayback. False on any failure.
+    bool InitAndStart(const wchar_t* path, REFERENCE_TIME presetDuration,
+                      REFERENCE_TIME presetFadingDuration);
     bool SetDuration(REFERENCE_TIME duration);
     bool SetDurationSeconds(double seconds);
     bool MeasureSamples();
