@@ -3,6 +3,7 @@
 // after its header; the decoder yields nothing for the first frame after opening and 1024
 // samples per channel for every later one. Sample i of channel c of a frame tagged t has the
 // value t * 1024 + i + c / 8, exact in a float for t below 2048.
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
