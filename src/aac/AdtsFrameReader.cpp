@@ -107,6 +107,12 @@ bool AdtsFrameReader::TakeFrame(unsigned char* destination, std::int32_t& frameL
     return NextFrame(destination, frameLength, sampleCount);
 }
 
+void AdtsFrameReader::PutBackFrame() {
+    bytesBuffered += lastFrameLength;
+    totalFrameBytes -= lastFrameLength;
+    lastFrameLength = 0;
+}
+
 REFERENCE_TIME MeasureFileDuration(const std::wstring& path) {
     AdtsFrameReader reader;
     if (!reader.OpenFile(path)) {

@@ -26,6 +26,8 @@ struct AdtsFrameReader {
     // As SkipFrame, and copies the frame to destination, which holds kAdtsBufferSize bytes.
     bool TakeFrame(unsigned char* destination, std::int32_t& frameLength,
                    std::int32_t& sampleCount);
+    // Makes the frame taken last the next one again; its bytes still lie at the buffer's start.
+    void PutBackFrame();
 
 private:
     bool NextFrame(unsigned char* destination, std::int32_t& frameLength,

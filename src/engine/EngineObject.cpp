@@ -3,7 +3,9 @@
 #include "LuSeamlessEngine.h"
 #include "ReferenceTime.h"
 
-CLuSeamlessEngine::~CLuSeamlessEngine() { ReleaseEngine(); }
+CLuSeamlessEngine::~CLuSeamlessEngine() {
+    ReleaseEngine();
+}
 
 void CLuSeamlessEngine::InitEngine(const wchar_t* path) {
     started = false;

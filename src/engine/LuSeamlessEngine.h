@@ -20,7 +20,7 @@ constexpr std::size_t kMaxPlayListEntries = 16777216;
 enum : int { kBlockDelivered = 0, kEndOfStream = 1, kBlockFailed = 2 };
 
 class CLuSeamlessEngine {
-public:
+  public:
     CLuSeamlessEngine() = default;
     CLuSeamlessEngine(const CLuSeamlessEngine&) = delete;
     CLuSeamlessEngine& operator=(const CLuSeamlessEngine&) = delete;
@@ -68,7 +68,7 @@ public:
     std::uint32_t StreamChannels() const { return streamChannels; }
     std::uint32_t StreamSampleRate() const { return streamSampleRate; }
 
-protected:
+  protected:
     std::map<SampleId, REFERENCE_TIME> SampleDurationTable;
     std::vector<REFERENCE_TIME> SequenceDurations;
     std::vector<SampleId> PlayList;
@@ -86,7 +86,7 @@ protected:
     DecoderLibrary decoder;
     ScalableAudioDocument document;
 
-private:
+  private:
     void CloseCurrentFile();
     // Values of the piece up to duration, at the given rate and channel count.
     static std::int64_t ValuesIn(REFERENCE_TIME duration, std::uint32_t rate,

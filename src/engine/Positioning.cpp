@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 
 #include "LuSeamlessEngine.h"
 #include "ReferenceTime.h"
@@ -9,7 +10,6 @@ namespace {
 constexpr std::uint64_t kPrimingSamples = 1600;
 constexpr std::uint64_t kFirstBlockEnd = 2048;
 constexpr std::uint64_t kFirstBlockSamples = 448;
-constexpr std::int64_t kFrameSamples = 1024;
 
 }  // namespace
 
@@ -37,53 +37,48 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
 
     const std::uint64_t channels = streamChannels;
     const REFERENCE_TIME positionInEntry = t - entryStart;
+    pendingSkip = 0;
     if (positionInEntry != 0) {
         const double unitsPerSample = 10000000.0 / static_cast<double>(streamSampleRate);
+        const std::uint64_t targetSample = static_cast<std::uint64_t>(
+            std::floor(static_cast<double>(positionInEntry) / unitsPerSample));
+        // Frames are stepped over by their headers; the one whose output holds the target is put
+        // back for the pipeline, and the one before it is kept to start the decoder up on.
+        unsigned char frames[2][kAdtsBufferSize];
+        unsigned char* current = frames[0];
+        unsigned char* previous = frames[1];
+        std::int32_t previousLength = 0;
         bool firstFrame = true;
         std::uint64_t skippedOutput = 0;
-        pendingSkip = 0;
         for (;;) {
             std::int32_t frameLength = 0;
             std::int32_t frameSamples = 0;
-            if (!frameReader.SkipFrame(frameLength, frameSamples)) {
+            if (!frameReader.TakeFrame(current, frameLength, frameSamples)) {
                 return false;
             }
-            std::uint64_t n = static_cast<std::uint64_t>(frameSamples);
-            if (firstFrame) {
-                firstFrame = false;
+            std::uint64_t n = firstFrame ? 0 : static_cast<std::uint64_t>(frameSamples);
+            firstFrame = false;
+            const std::uint64_t decodedInFile = samplesDecodedInFile + channels * n;
+            if (decodedInFile <= kPrimingSamples * channels) {
                 n = 0;
-            }
-            samplesDecodedInFile += channels * n;
-            if (n == 0 || samplesDecodedInFile <= kPrimingSamples * channels) {
-                continue;
-            }
-            if (samplesDecodedInFile <= kFirstBlockEnd * channels) {
+            } else if (decodedInFile <= kFirstBlockEnd * channels && n != 0) {
                 n = kFirstBlockSamples;
             }
-            skippedOutput += n;
-            double nextFrameEnd =
-                std::floor(static_cast<double>(skippedOutput + kFrameSamples) * unitsPerSample);
-            if (static_cast<REFERENCE_TIME>(nextFrameEnd) <= positionInEntry) {
-                continue;
+            if (skippedOutput + n > targetSample) {
+                frameReader.PutBackFrame();
+                pendingSkip = static_cast<std::int32_t>((targetSample - skippedOutput) * channels);
+                break;
             }
-            // The target lies in the next frame.
-            std::int64_t s = static_cast<std::int64_t>(
-                                 std::floor(static_cast<double>(positionInEntry) / unitsPerSample)) -
-                             static_cast<std::int64_t>(skippedOutput);
-            pendingSkip = (s >= 0 && s < kFrameSamples)
-                              ? static_cast<std::int32_t>(s * static_cast<std::int64_t>(channels))
-                              : 0;
-            break;
+            samplesDecodedInFile = decodedInFile;
+            skippedOutput += n;
+            std::swap(current, previous);
+            previousLength = frameLength;
         }
-        // The decoder yields nothing for the first frame it is given: give it the last frame
-        // stepped over, still at the start of the reader's buffer, so that the next frame decodes
-        // as in straight play.
+        // The decoder yields nothing for the first frame it is given: the frame before the
+        // target's takes that place, so the target's frame decodes as in straight play.
         const unsigned char reserved[RBDEC_RESERVED_SIZE] = {};
         DecodedBlock warmUp{};
-        decoder.decodeFrame(decoderHandle, frameReader.readBuffer, frameReader.lastFrameLength,
-                            &warmUp, reserved);
-    } else {
-        pendingSkip = 0;
+        decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved);
     }
     samplesDelivered = static_cast<std::int64_t>(std::floor(
         static_cast<double>(t) / 10000000.0 * streamSampleRate * static_cast<double>(channels)));
