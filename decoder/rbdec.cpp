@@ -1,0 +1,156 @@
+// The decoder library's three entry points on FAAD2. Each instance owns its output buffer, so
+// a block stays valid and writable until the next call, and reports the stream's own channel
+// count: FAAD2 widens mono to two identical channels, of which one is kept.
+#include <neaacdec.h>
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "rbdec.h"
+
+namespace {
+
+constexpr int32_t kAdtsHeaderSize = 7;
+constexpr int kFailure = 1;
+
+struct RbDecoder {
+    NeAACDecHandle faad = nullptr;
+    uint32_t streamChannels = 0;  // channel_configuration of the first header
+    uint32_t sampleRate = 0;
+    std::vector<unsigned char> input;  // FAAD2 takes its input through a non-const pointer
+    std::vector<float> output;
+};
+
+bool IsAdtsHeader(const unsigned char* data, int32_t size) {
+    return data != nullptr && size >= kAdtsHeaderSize && data[0] == 0xFF &&
+           (data[1] & 0xF6) == 0xF0;
+}
+
+uint32_t ChannelConfiguration(const unsigned char* header) {
+    return ((header[2] & 1u) << 2) | (header[3] >> 6);
+}
+
+void CloseDecoder(RbDecoder* decoder) {
+    if (decoder->faad != nullptr) {
+        NeAACDecClose(decoder->faad);
+    }
+    delete decoder;
+}
+
+bool OpenDecoder(RbDecoder& decoder, const unsigned char* data, int32_t size) {
+    decoder.faad = NeAACDecOpen();
+    if (decoder.faad == nullptr) {
+        return false;
+    }
+    NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(decoder.faad);
+    config->outputFormat = FAAD_FMT_FLOAT;
+    config->downMatrix = 0;
+    if (NeAACDecSetConfiguration(decoder.faad, config) == 0) {
+        return false;
+    }
+    decoder.input.assign(data, data + size);
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    if (NeAACDecInit(decoder.faad, decoder.input.data(), static_cast<unsigned long>(size), &rate,
+                     &channels) < 0) {
+        return false;
+    }
+    decoder.streamChannels = ChannelConfiguration(data);
+    if (decoder.streamChannels == 0) {
+        decoder.streamChannels = channels;
+    }
+    decoder.sampleRate = static_cast<uint32_t>(rate);
+    decoder.output.reserve(1024 * 8);
+    return decoder.streamChannels != 0 && decoder.sampleRate != 0;
+}
+
+// Copies FAAD2's output into the instance's buffer, keeping one channel of a widened mono stream.
+bool KeepOutput(RbDecoder& decoder, const float* decoded, const NeAACDecFrameInfo& info) {
+    const uint32_t faadChannels = info.channels;
+    const unsigned long values = info.samples;
+    if (faadChannels == 0 || values % faadChannels != 0) {
+        return false;
+    }
+    const bool widenedMono = decoder.streamChannels == 1 && faadChannels == 2 && info.ps == 0;
+    const uint32_t outChannels = widenedMono ? 1 : faadChannels;
+    const unsigned long frames = values / faadChannels;
+    decoder.output.resize(frames * outChannels);
+    for (unsigned long i = 0; i < frames; ++i) {
+        for (uint32_t c = 0; c < outChannels; ++c) {
+            decoder.output[i * outChannels + c] = decoded[i * faadChannels + c];
+        }
+    }
+    decoder.streamChannels = outChannels;
+    if (info.samplerate != 0) {
+        decoder.sampleRate = static_cast<uint32_t>(info.samplerate);
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" RBDEC_API int aacdec_open_adts(void** handle, const unsigned char* data, int32_t size,
+                                          const void*) {
+    if (handle == nullptr) {
+        return kFailure;
+    }
+    *handle = nullptr;
+    // FAAD2 accepts any bytes at all; only ADTS is ours to open.
+    if (!IsAdtsHeader(data, size)) {
+        return kFailure;
+    }
+    auto* decoder = new (std::nothrow) RbDecoder();
+    if (decoder == nullptr) {
+        return kFailure;
+    }
+    bool opened = false;
+    try {
+        opened = OpenDecoder(*decoder, data, size);
+    } catch (const std::bad_alloc&) {
+        opened = false;
+    }
+    if (!opened) {
+        CloseDecoder(decoder);
+        return kFailure;
+    }
+    *handle = decoder;
+    return 0;
+}
+
+extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* frame,
+                                             int32_t length, DecodedBlock* block, const void*) {
+    auto* decoder = static_cast<RbDecoder*>(handle);
+    if (decoder == nullptr || block == nullptr || !IsAdtsHeader(frame, length)) {
+        return kFailure;
+    }
+    try {
+        decoder->input.assign(frame, frame + length);
+        NeAACDecFrameInfo info{};
+        const auto* decoded = static_cast<const float*>(NeAACDecDecode(
+            decoder->faad, &info, decoder->input.data(), static_cast<unsigned long>(length)));
+        if (info.error != 0) {
+            return kFailure;
+        }
+        if (decoded == nullptr || info.samples == 0) {
+            // Start-up: nothing yet, but the format is known.
+            decoder->output.clear();
+        } else if (!KeepOutput(*decoder, decoded, info)) {
+            return kFailure;
+        }
+    } catch (const std::bad_alloc&) {
+        return kFailure;
+    }
+    block->samples = decoder->output.empty() ? nullptr : decoder->output.data();
+    block->sampleCount = static_cast<int32_t>(decoder->output.size());
+    block->channels = decoder->streamChannels;
+    block->sampleRate = decoder->sampleRate;
+    return 0;
+}
+
+extern "C" RBDEC_API int aacdec_close(void* handle) {
+    if (handle != nullptr) {
+        CloseDecoder(static_cast<RbDecoder*>(handle));
+    }
+    return 0;
+}
