@@ -45,7 +45,7 @@ TEST(Positioning, WorkedExample) {
 
 // Intro A, one sequence B, outro C, played straight and after seeks.
 class SeekEqualsStraightPlay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         playlist.Sample(1, AdtsFile(12, 0))
             .Sample(2, AdtsFile(20, 100))
@@ -77,13 +77,13 @@ TEST_F(SeekEqualsStraightPlay, ForTargetsAcrossTheWholePiece) {
         double samplesIn;  // position inside the entry, in samples
     };
     const Target targets[] = {
-        {0, 0},       {0, 0.5},     {0, 100.5}, {0, 447.5},  {0, 448.5}, {0, 1000.3},
-        {0, 5000.5},  {1, 0},       {1, 1.5},   {1, 300.5},  {1, 1471.5}, {1, 1472.5},
-        {1, 9999.5},  {1, 17850.5}, {2, 0},     {2, 200.5},  {2, 12000.5},
-        {2, 11950.5},  // in the last, short frame
+        {0, 0}, {0, 0.5},   {0, 100.5},   {0, 447.5},   {0, 448.5},  {0, 1000.3}, {0, 5000.5},
+        {1, 0}, {1, 1.5},   {1, 300.5},   {1, 1471.5},  {1, 1472.5}, {1, 9999.5}, {1, 17850.5},
+        {2, 0}, {2, 200.5}, {2, 12000.5}, {2, 11950.5},  // in the last, short frame
     };
     for (const Target& target : targets) {
-        SCOPED_TRACE(::testing::Message() << "entry " << target.entry << " at " << target.samplesIn);
+        SCOPED_TRACE(::testing::Message()
+                     << "entry " << target.entry << " at " << target.samplesIn);
         REFERENCE_TIME t =
             starts[target.entry] + static_cast<REFERENCE_TIME>(target.samplesIn * kUnitsPerSample);
         std::int64_t sample = static_cast<std::int64_t>(target.samplesIn);
