@@ -1,5 +1,3 @@
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "ScalableAudioDocument.h"
@@ -17,20 +15,20 @@ std::int32_t IntegerValue(const char* text) {
 
 std::vector<SampleId> ReadSequenceText(const std::string& text) {
     std::vector<SampleId> ids;
-    const char* p = text.c_str();
-    const char* end = p + text.size();
-    while (p < end) {
-        SampleId v = IntegerValue(p);
+    // An offset, not a pointer: the last step may go several bytes past the end of the text.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        SampleId v = IntegerValue(text.c_str() + at);
         ids.push_back(v);
         // The width of each id is inferred from its value, not found from separators.
         if (v >= 1000) {
-            p += 5;
+            at += 5;
         } else if (v >= 100) {
-            p += 4;
+            at += 4;
         } else if (v >= 10) {
-            p += 3;
+            at += 3;
         } else {
-            p += 2;
+            at += 2;
         }
     }
     return ids;
