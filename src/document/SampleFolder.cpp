@@ -9,5 +9,10 @@ std::wstring FormSampleFolder(const std::wstring& documentPath, const std::strin
             break;
         }
     }
-    return documentPath.substr(0, base) + platform::AnsiToWide(dir) + L'\\';
+    std::wstring folder = documentPath.substr(0, base) + platform::AnsiToWide(dir);
+    // A lone backslash would name the root, not the current folder the document lies in.
+    if (folder.empty()) {
+        folder = L".";
+    }
+    return folder + L'\\';
 }
