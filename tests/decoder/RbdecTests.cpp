@@ -5,22 +5,12 @@
 #include "DecoderFixture.h"
 #include "FixtureSignals.h"
 #include "RealFixtures.h"
+#include "SignalMeasures.h"
 
 namespace {
 
 // Per channel: what the encoder put before the content of a fixture without `before`.
 constexpr std::int64_t kPreRoll = 1600;
-
-double SnrDb(const std::vector<float>& signal, const std::vector<float>& ideal) {
-    double power = 0.0;
-    double noise = 0.0;
-    for (std::size_t i = 0; i < ideal.size(); ++i) {
-        power += static_cast<double>(ideal[i]) * ideal[i];
-        const double e = static_cast<double>(signal[i]) - ideal[i];
-        noise += e * e;
-    }
-    return 10.0 * std::log10(power / noise);
-}
 
 struct RefusedOpening {
     const char* name;
@@ -92,9 +82,9 @@ TEST_F(DecoderTest, MonoStreamComesOutMonoAndMatchesItsSignal) {
     const std::int64_t end = 40960;
     ASSERT_GE(static_cast<std::int64_t>(output.size()), end);
     std::vector<float> decoded(output.begin() + begin, output.begin() + end);
-    EXPECT_GT(SnrDb(decoded,
-                    fixtures::ToneSamples(fixtures::kMonoTone, begin - kPreRoll, end - kPreRoll)),
-              30.0);
+    const std::vector<float> ideal =
+        fixtures::ToneSamples(fixtures::kMonoTone, begin - kPreRoll, end - kPreRoll);
+    EXPECT_GT(SnrDb(decoded, ideal, 0, ideal.size()), 30.0);
 }
 
 TEST_F(DecoderTest, RejectsCorruptFramesAndDecodesTheNextAgain) {

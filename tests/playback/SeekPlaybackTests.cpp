@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "FixtureSignals.h"
+#include "RealPlayback.h"
+
+namespace {
+
+using namespace fixtures;
+
+// The decoder is handed the last frame stepped over before the first one that is played. With
+// files encoded without noise substitution it then reproduces straight play to the bit.
+constexpr float kSeekTolerance = 0.0f;
+
+struct SeekCase {
+    const char* name;
+    int entry;         // index into the play list intro, sequence, outro
+    double intoEntry;  // seconds from the entry's start
+};
+
+class SeekPlaybackTest : public ::testing::TestWithParam<SeekCase> {};
+
+TEST_P(SeekPlaybackTest, OutputAfterSeekEqualsStraightPlayFromThere) {
+    const REFERENCE_TIME entryDurations[3] = {MeasuredDuration(kIntroFile),
+                                              MeasuredDuration(kSequenceFile),
+                                              MeasuredDuration(kOutroFile)};
+    // Per channel: where each entry's content begins in the straight output.
+    const std::int64_t entryContentStarts[3] = {0, kIntroEnd, kSequenceEnd};
+    const REFERENCE_TIME duration = entryDurations[0] + entryDurations[1] + entryDurations[2];
+    const std::wstring document = FixtureDocument(kToneDocument);
+
+    CLuSeamlessEngine straightEngine;
+    ASSERT_TRUE(straightEngine.InitAndStart(document.c_str(), duration, 0));
+    const Played straight = PlayToEnd(straightEngine);
+    ASSERT_TRUE(straight.ended);
+
+    const SeekCase& c = GetParam();
+    REFERENCE_TIME entryStart = 0;
+    for (int i = 0; i < c.entry; ++i) {
+        entryStart += entryDurations[i];
+    }
+    const auto intoEntry = static_cast<REFERENCE_TIME>(c.intoEntry * 1e7);
+    const REFERENCE_TIME t = entryStart + intoEntry;
+    const double unitsPerSample = 1e7 / kSampleRate;
+    const std::int64_t resumeFrame =
+        entryContentStarts[c.entry] +
+        static_cast<std::int64_t>(std::floor(static_cast<double>(intoEntry) / unitsPerSample));
+
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.InitAndStart(document.c_str(), duration, 0));
+    ASSERT_TRUE(engine.Seek(t));
+    const Played sought = PlayToEnd(engine);
+    ASSERT_TRUE(sought.ended);
+    const std::size_t offset = static_cast<std::size_t>(resumeFrame) * 2;
+    // The piece ends where straight play ends, give or take the rounding of t to a value count.
+    ASSERT_NEAR(static_cast<double>(sought.values.size()),
+                static_cast<double>(straight.values.size() - offset), 2.0);
+    const std::size_t compared = std::min(sought.values.size(), straight.values.size() - offset);
+    float largest = 0.0f;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < compared; ++i) {
+        const float difference = std::fabs(sought.values[i] - straight.values[offset + i]);
+        if (difference > largest) {
+            largest = difference;
+            at = i;
+        }
+    }
+    EXPECT_LE(largest, kSeekTolerance) << "at value " << at << " after the seek";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SeekPlaybackTest,
+    ::testing::Values(SeekCase{"InsideIntro", 0, 0.3}, SeekCase{"LastFrameOfIntro", 0, 1.125},
+                      SeekCase{"StartOfSequence", 1, 0.0}, SeekCase{"InsideSequence", 1, 0.7},
+                      SeekCase{"InsideOutro", 2, 0.5}),
+    [](const ::testing::TestParamInfo<SeekCase>& param) { return param.param.name; });
+
+}  // namespace
