@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ struct BadRequest {
     const char* name;
     SampleEncodeRequest request;
 };
+
+void PrintTo(const BadRequest& c, std::ostream* os) {
+    *os << c.name;
+}
 
 SampleEncodeRequest Changed(void (*change)(SampleEncodeRequest&)) {
     SampleEncodeRequest request = Request(10, 3000, 10);

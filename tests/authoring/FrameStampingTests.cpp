@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct StampCase {
     std::int64_t trailing;
     std::vector<int> counts;
 };
+
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameStampingTest : public ::testing::TestWithParam<StampCase> {};
 
@@ -79,6 +84,10 @@ struct RefusedStamp {
     const char* name;
     std::vector<unsigned char> adts;
 };
+
+void PrintTo(const RefusedStamp& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedStampingTest : public ::testing::TestWithParam<RefusedStamp> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct EncodeCase {
     std::int64_t content;  // per channel
     bool surrounded;       // with signal before and after the content
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 SampleEncodeRequest ToneRequest(const EncodeCase& c) {
     // The content is cut from the fixture tone at a position that is no frame boundary.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct RefusedOpening {
     const char* name;
     std::vector<unsigned char> bytes;
 };
+
+void PrintTo(const RefusedOpening& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DecoderOpeningTest : public DecoderTest,
                            public ::testing::WithParamInterface<RefusedOpening> {};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "FixtureSignals.h"
@@ -20,6 +21,10 @@ struct SeekCase {
     int entry;         // index into the play list intro, sequence, outro
     double intoEntry;  // seconds from the entry's start
 };
+
+void PrintTo(const SeekCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SeekPlaybackTest : public ::testing::TestWithParam<SeekCase> {};
 
