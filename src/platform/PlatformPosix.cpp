@@ -14,8 +14,10 @@ namespace platform {
 
 namespace {
 
-// Bytes that the current locale cannot convert pass through one to one, in both directions,
-// so that any name a document holds opens the file it names.
+// Characters that the current locale cannot convert pass through as one byte each, the inverse
+// of AnsiToWide's pass-through: in the C locale any name a document holds opens the file of the
+// same bytes. Under a multibyte locale a byte that AnsiToWide passed through comes back as the
+// multibyte form of the character of that value.
 std::string WideToNarrow(const std::wstring& text) {
     std::string out;
     std::mbstate_t state{};
