@@ -117,6 +117,12 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
         std::int32_t frameSamples = 0;
         start = 0;
         if (!frameReader.TakeFrame(frame, frameLength, frameSamples)) {
+            // A piece that ends with the last frame of a file has ended, whether or not the
+            // next entry can be opened.
+            if (streamSampleRate != 0 &&
+                ValuesIn(requestedDuration, streamSampleRate, streamChannels) <= samplesDelivered) {
+                return kEndOfStream;
+            }
             if (playListCursor + 1 >= PlayList.size() && ++lastEntryOpenings > 1) {
                 return kBlockFailed;
             }

@@ -80,7 +80,7 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
         DecodedBlock warmUp{};
         decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved);
     }
-    samplesDelivered = static_cast<std::int64_t>(std::floor(
-        static_cast<double>(t) / 10000000.0 * streamSampleRate * static_cast<double>(channels)));
+    // Whole sample frames, so that the piece still ends on a frame boundary.
+    samplesDelivered = ValuesIn(t, streamSampleRate, static_cast<std::int64_t>(channels));
     return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "EngineProbe.h"
 
 namespace {
@@ -195,6 +197,19 @@ TEST_F(DecodePipeline, FailsWhereTheFormatChangesOrASampleIsMissing) {
         // Everything of the first file came out before the failure.
         EXPECT_EQ(values.size(), 2u * (10 * 1024 - 2624));
     }
+}
+
+TEST_F(DecodePipeline, PieceEndingWithTheLastFrameEndsEvenWithoutANextFile) {
+    // No outro: the entry after the intro names no sample and cannot be opened.
+    Playlist playlist;
+    playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Meta("DefaultDuration", "0.1");
+    Load(playlist);
+    const std::int64_t samples = 10 * 1024 - 2624;
+    engine.requestedDuration =
+        static_cast<REFERENCE_TIME>(std::ceil(samples * 10000000.0 / 44100.0));
+    int status = 0;
+    EXPECT_EQ(engine.PlayToEnd(&status).size(), 2u * samples);
+    EXPECT_EQ(status, kEndOfStream);
 }
 
 TEST_F(DecodePipeline, LastEntryThatNeverDeliversFailsInsteadOfLooping) {

@@ -100,6 +100,7 @@ TEST_F(SeekEqualsStraightPlay, ForTargetsAcrossTheWholePiece) {
         // The piece's end is computed from t, so it may differ from straight play by a sample.
         const std::size_t common = std::min(after.size(), values.size() - from);
         EXPECT_LE(std::max(after.size(), values.size() - from) - common, 2u);
+        EXPECT_EQ(after.size() % 2, 0u) << "the piece ends inside a sample frame";
         for (std::size_t j = 0; j < common; ++j) {
             ASSERT_EQ(after[j], values[from + j]) << "value " << j;
         }
@@ -113,7 +114,7 @@ TEST_F(SeekEqualsStraightPlay, TimeAtAnEntryBoundaryStartsTheLaterEntry) {
     ASSERT_TRUE(engine.Seek(boundary));
     EXPECT_EQ(engine.pendingSkip, 0);
     EXPECT_EQ(engine.samplesDelivered,
-              static_cast<std::int64_t>(std::floor(boundary / 1e7 * 44100 * 2)));
+              2 * static_cast<std::int64_t>(std::floor(boundary / 1e7 * 44100)));
     DecodedBlock block{};
     ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
     EXPECT_EQ(block.samples[0], 100 * 1024 + 2624);
