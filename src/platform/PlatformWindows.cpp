@@ -7,6 +7,21 @@
 
 namespace platform {
 
+namespace {
+
+// True when the engine is linked into the program itself rather than into the filter module,
+// as in the test programs; the program's own folder then holds the decoder library.
+bool EngineIsInTheProgram() {
+    static const char anchor = 0;
+    HMODULE holder = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(&anchor), &holder) != 0 &&
+           holder == GetModuleHandleW(nullptr);
+}
+
+}  // namespace
+
 std::FILE* OpenForReading(const std::wstring& path) {
     std::FILE* file = nullptr;
     if (_wfopen_s(&file, path.c_str(), L"rb") != 0) {
@@ -33,6 +48,9 @@ bool IsFolderSeparator(wchar_t c) { return c == L'\\'; }
 
 std::wstring ModuleFolder() {
     HMODULE module = GetModuleHandleW(L"LuSeamless.ax");
+    if (module == nullptr && EngineIsInTheProgram()) {
+        module = GetModuleHandleW(nullptr);
+    }
     if (module == nullptr) {
         throw std::runtime_error("No handle for module LuSeamless.ax");
     }

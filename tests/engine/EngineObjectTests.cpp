@@ -124,10 +124,15 @@ TEST(InitAndStart, PresetsApplyOnlyAboveZero) {
 TEST(DecoderBinding, MissingLibraryIsReportedAndAMissingEntryPointFails) {
     const std::wstring bin = platform::ModuleFolder() + L"../";
     DecoderLibrary library;
+#ifdef _WIN32
+    // The report is a message box, which returns at once without a display.
+    EXPECT_FALSE(library.LoadDecoderLibraryFrom(bin + L"no-such-folder/"));
+#else
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(library.LoadDecoderLibraryFrom(bin + L"no-such-folder/"));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("rbdec.so can not be loaded!"),
               std::string::npos);
+#endif
 
     EXPECT_FALSE(library.LoadDecoderLibraryFrom(bin + L"incomplete/"));
     EXPECT_NE(library.decoderModule, nullptr);  // it stays loaded until freed

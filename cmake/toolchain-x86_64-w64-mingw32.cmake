@@ -1,0 +1,5 @@
+# 64-bit Windows.
+set(LUSEAMLESS_MINGW_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(LUSEAMLESS_WINEARCH win64)
+include(${CMAKE_CURRENT_LIST_DIR}/MingwToolchain.cmake)
