@@ -3,3 +3,10 @@ function(luseamless_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror
     $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
 endfunction()
+
+# COM classes derive from interfaces without virtual destructors: COM objects are released,
+# never deleted through an interface pointer.
+function(luseamless_com_warnings target)
+  luseamless_warnings(${target})
+  target_compile_options(${target} PRIVATE -Wno-non-virtual-dtor)
+endfunction()

@@ -1,0 +1,77 @@
+#include "AMThread.h"
+
+CAMThread::CAMThread()
+    : requestEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      replyEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+CAMThread::~CAMThread() {
+    Close();
+    if (requestEvent != nullptr) {
+        CloseHandle(requestEvent);
+    }
+    if (replyEvent != nullptr) {
+        CloseHandle(replyEvent);
+    }
+}
+
+bool CAMThread::Create() {
+    CAutoLock lock(&accessLock);  // the thread handle
+    if (thread != nullptr || requestEvent == nullptr || replyEvent == nullptr) {
+        return false;
+    }
+    thread = CreateThread(nullptr, 0, InitialThreadProc, this, 0, nullptr);
+    return thread != nullptr;
+}
+
+DWORD CAMThread::CallWorker(DWORD request) {
+    CAutoLock lock(&accessLock);  // the request and its reply belong to one caller
+    if (thread == nullptr) {
+        return static_cast<DWORD>(E_FAIL);
+    }
+    requestParameter = request;
+    SetEvent(requestEvent);
+    WaitForSingleObject(replyEvent, INFINITE);
+    return replyValue;
+}
+
+void CAMThread::Close() {
+    HANDLE ending = nullptr;
+    {
+        CAutoLock lock(&accessLock);  // the thread handle
+        ending = thread;
+        thread = nullptr;
+    }
+    if (ending != nullptr) {
+        WaitForSingleObject(ending, INFINITE);
+        CloseHandle(ending);
+    }
+}
+
+DWORD CAMThread::GetRequest() {
+    WaitForSingleObject(requestEvent, INFINITE);
+    return requestParameter;
+}
+
+bool CAMThread::CheckRequest(DWORD* request) {
+    if (WaitForSingleObject(requestEvent, 0) != WAIT_OBJECT_0) {
+        return false;
+    }
+    *request = requestParameter;
+    return true;
+}
+
+void CAMThread::Reply(DWORD result) {
+    replyValue = result;
+    ResetEvent(requestEvent);
+    SetEvent(replyEvent);
+}
+
+DWORD WINAPI CAMThread::InitialThreadProc(void* self) {
+    // The worker calls COM objects of the graph: the allocator and the peer's pins.
+    HRESULT initialised = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    DWORD result = static_cast<CAMThread*>(self)->ThreadProc();
+    if (SUCCEEDED(initialised)) {
+        CoUninitialize();
+    }
+    return result;
+}

@@ -1,0 +1,131 @@
+#include "SourceStream.h"
+
+#include "Source.h"
+
+CSourceStream::CSourceStream(HRESULT* result, CSource* filter, const wchar_t* pinName)
+    : CBaseOutputPin(filter, filter->StateLock(), pinName), sourceFilter(filter) {
+    HRESULT hr = filter->AddPin(this);
+    if (FAILED(hr)) {
+        *result = hr;
+    }
+}
+
+CSourceStream::~CSourceStream() {
+    sourceFilter->RemovePin(this);
+}
+
+HRESULT CSourceStream::Active() {
+    CAutoLock lock(m_pLock);  // the filter state does not change under us
+    if (m_pFilter->IsActive()) {
+        return S_FALSE;
+    }
+    if (!IsConnected()) {
+        return S_OK;
+    }
+    HRESULT hr = CBaseOutputPin::Active();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (!Create()) {
+        return E_FAIL;
+    }
+    hr = Init();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return Pause();
+}
+
+HRESULT CSourceStream::Inactive() {
+    CAutoLock lock(m_pLock);  // the filter state does not change under us
+    if (!IsConnected()) {
+        return S_OK;
+    }
+    // Decommitting first wakes a thread that waits for a buffer.
+    HRESULT hr = CBaseOutputPin::Inactive();
+    if (ThreadExists()) {
+        Stop();
+        Exit();
+        Close();
+    }
+    return hr;
+}
+
+DWORD CSourceStream::ThreadProc() {
+    DWORD command = 0;
+    do {
+        command = GetRequest();
+        if (command != CMD_INIT) {
+            Reply(static_cast<DWORD>(E_UNEXPECTED));
+        }
+    } while (command != CMD_INIT);
+
+    HRESULT hr = OnThreadCreate();
+    if (FAILED(hr)) {
+        OnThreadDestroy();
+        Reply(static_cast<DWORD>(hr));
+        return 1;
+    }
+    Reply(S_OK);
+
+    do {
+        command = GetRequest();
+        switch (command) {
+            case CMD_EXIT:
+            case CMD_STOP:
+                Reply(S_OK);
+                break;
+            case CMD_PAUSE:
+            case CMD_RUN:
+                Reply(S_OK);
+                DoBufferProcessingLoop();
+                break;
+            default:
+                Reply(static_cast<DWORD>(E_NOTIMPL));
+                break;
+        }
+    } while (command != CMD_EXIT);
+
+    OnThreadDestroy();
+    return 0;
+}
+
+HRESULT CSourceStream::DoBufferProcessingLoop() {
+    OnThreadStartPlay();
+    DWORD command = 0;
+    do {
+        while (!CheckRequest(&command)) {
+            IMediaSample* sample = nullptr;
+            if (FAILED(GetDeliveryBuffer(&sample, nullptr, nullptr, 0))) {
+                Sleep(1);
+                continue;
+            }
+            HRESULT hr = FillBuffer(sample);
+            if (hr == S_OK) {
+                hr = Deliver(sample);
+                sample->Release();
+                // The peer refused the sample: it is stopping or flushing.
+                if (hr != S_OK) {
+                    return S_OK;
+                }
+            } else if (hr == S_FALSE) {
+                sample->Release();
+                DeliverEndOfStream();
+                return S_OK;
+            } else {
+                sample->Release();
+                DeliverEndOfStream();
+                m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
+                return hr;
+            }
+        }
+        // A run or pause request while streaming changes nothing; a stop ends the loop and is
+        // answered by ThreadProc.
+        if (command == CMD_RUN || command == CMD_PAUSE) {
+            Reply(S_OK);
+        } else if (command != CMD_STOP) {
+            Reply(static_cast<DWORD>(E_UNEXPECTED));
+        }
+    } while (command != CMD_STOP);
+    return S_FALSE;
+}

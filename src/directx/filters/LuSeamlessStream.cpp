@@ -1,0 +1,241 @@
+#include "LuSeamlessStream.h"
+
+#include <mmreg.h>
+#include <cmath>
+#include <limits>
+
+#include "ConvertToPcm16.h"
+
+namespace {
+
+constexpr std::uint32_t kBytesPerValue = 2;
+// Room for 2048 16-bit values per channel: one decoded block.
+constexpr long kBufferBytesPerChannel = 4096;
+
+static_assert(sizeof(WAVEFORMATEX) == 18, "the format block is the packed WAVEFORMATEX");
+
+// A time divided by the rate, truncated toward zero; quotients beyond the range end there.
+REFERENCE_TIME DivideByRate(REFERENCE_TIME time, double rate) {
+    const double quotient = static_cast<double>(time) / rate;
+    if (!(quotient > -9223372036854775808.0)) {
+        return std::numeric_limits<REFERENCE_TIME>::min();
+    }
+    if (!(quotient < 9223372036854775808.0)) {
+        return std::numeric_limits<REFERENCE_TIME>::max();
+    }
+    return static_cast<REFERENCE_TIME>(quotient);
+}
+
+// Playing time of a block, rounded on its own.
+REFERENCE_TIME BlockDuration(const DecodedBlock& block) {
+    if (block.channels == 0 || block.sampleRate == 0) {
+        return 0;
+    }
+    const std::uint32_t frames = static_cast<std::uint32_t>(block.sampleCount) / block.channels;
+    return static_cast<REFERENCE_TIME>(
+        std::floor(static_cast<double>(frames) / block.sampleRate * 10000000.0 + 0.5));
+}
+
+}  // namespace
+
+CLuSeamlessStream::CLuSeamlessStream(const wchar_t* path, CSource* filter, HRESULT* result,
+                                     REFERENCE_TIME presetDuration,
+                                     REFERENCE_TIME presetFadingDuration)
+    : CSourceStream(result, filter, L"Output"),
+      CSourceSeeking(static_cast<IPin*>(this), &seekingLock) {
+    if (!InitAndStart(path, presetDuration, presetFadingDuration)) {
+        *result = E_FAIL;
+        return;
+    }
+    formatChannels = streamChannels;
+    formatSampleRate = streamSampleRate;
+    streamPosition = 0;
+    m_rtStart = 0;
+    m_rtStop = requestedDuration;
+    m_rtDuration = m_rtStop - m_rtStart;
+}
+
+CLuSeamlessStream::~CLuSeamlessStream() {
+    CAutoLock lock(&seekingLock);  // no block in production while the engine is torn down
+    ReleaseEngine();
+}
+
+HRESULT CLuSeamlessStream::NonDelegatingQueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(iid, IID_IMediaSeeking)) {
+        return CSourceSeeking::NonDelegatingQueryInterface(iid, object);
+    }
+    return CSourceStream::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
+    if (sample == nullptr) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&seekingLock);  // a repositioning waits for the block in production
+    DecodedBlock block = {};
+    const int produced = ProduceBlock(block);
+    if (produced == kEndOfStream) {
+        return S_FALSE;
+    }
+    if (produced != kBlockDelivered) {
+        return E_FAIL;
+    }
+    BYTE* buffer = nullptr;
+    if (FAILED(sample->GetPointer(&buffer)) || buffer == nullptr) {
+        return S_FALSE;
+    }
+    if (FAILED(sample->SetActualDataLength(static_cast<LONG>(block.sampleCount) *
+                                           static_cast<LONG>(kBytesPerValue)))) {
+        return S_FALSE;
+    }
+    ConvertToPcm16(block.samples, block.sampleCount, reinterpret_cast<std::int16_t*>(buffer));
+
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    if (m_dRateSeeking != 0.0) {
+        start = DivideByRate(streamPosition - m_rtStart, m_dRateSeeking);
+    }
+    streamPosition += BlockDuration(block);
+    if (m_dRateSeeking != 0.0) {
+        stop = DivideByRate(streamPosition - m_rtStart, m_dRateSeeking);
+    }
+    sample->SetTime(&start, &stop);
+    sample->SetSyncPoint(TRUE);
+    if (discontinuityPending) {
+        sample->SetDiscontinuity(TRUE);
+        discontinuityPending = false;
+    }
+    return S_OK;
+}
+
+HRESULT CLuSeamlessStream::OnThreadStartPlay() {
+    discontinuityPending = true;
+    return S_OK;
+}
+
+HRESULT CLuSeamlessStream::GetMediaType(int position, CMediaType* type) {
+    if (type == nullptr) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&seekingLock);  // the pin's state is read under one lock
+    if (position < 0) {
+        return E_INVALIDARG;
+    }
+    if (position > 0) {
+        return VFW_S_NO_MORE_ITEMS;
+    }
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = static_cast<WORD>(formatChannels);
+    format.nSamplesPerSec = formatSampleRate;
+    format.nAvgBytesPerSec = formatChannels * formatSampleRate * kBytesPerValue;
+    format.nBlockAlign = static_cast<WORD>(formatChannels * kBytesPerValue);
+    format.wBitsPerSample = 16;
+    format.cbSize = 0;
+    type->SetSubtype(&MEDIASUBTYPE_PCM);
+    type->SetType(&MEDIATYPE_Audio);
+    type->SetFormatType(&FORMAT_WaveFormatEx);
+    if (!type->SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof(format))) {
+        return E_OUTOFMEMORY;
+    }
+    type->SetTemporalCompression(FALSE);
+    return S_OK;
+}
+
+HRESULT CLuSeamlessStream::CheckMediaType(const CMediaType* type) {
+    if (type == nullptr) {
+        return E_POINTER;
+    }
+    // Any PCM audio: the format block is not examined.
+    return IsEqualGUID(type->majortype, MEDIATYPE_Audio) &&
+                   IsEqualGUID(type->subtype, MEDIASUBTYPE_PCM)
+               ? S_OK
+               : E_INVALIDARG;
+}
+
+HRESULT CLuSeamlessStream::DecideBufferSize(IMemAllocator* allocator,
+                                            ALLOCATOR_PROPERTIES* proposed) {
+    if (allocator == nullptr || proposed == nullptr) {
+        return E_POINTER;
+    }
+    proposed->cBuffers = 1;
+    proposed->cbBuffer = static_cast<long>(formatChannels) * kBufferBytesPerChannel;
+    ALLOCATOR_PROPERTIES granted = {};
+    HRESULT hr = allocator->SetProperties(proposed, &granted);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return granted.cbBuffer < proposed->cbBuffer ? E_FAIL : S_OK;
+}
+
+void CLuSeamlessStream::RestartStreaming() {
+    if (!ThreadExists()) {
+        return;
+    }
+    DeliverBeginFlush();
+    Stop();
+    DeliverEndFlush();
+    Run();
+}
+
+HRESULT CLuSeamlessStream::ChangeStart() {
+    {
+        CAutoLock lock(&seekingLock);  // the streaming thread is between blocks
+        streamPosition = m_rtStart;
+        if (!Seek(m_rtStart)) {
+            return E_FAIL;
+        }
+    }
+    RestartStreaming();
+    return S_OK;
+}
+
+HRESULT CLuSeamlessStream::ChangeStop() {
+    {
+        CAutoLock lock(&seekingLock);  // streamPosition moves with every block
+        if (streamPosition < m_rtStop) {
+            return S_OK;
+        }
+    }
+    RestartStreaming();
+    return S_OK;
+}
+
+HRESULT CLuSeamlessStream::ChangeRate() {
+    {
+        CAutoLock lock(&seekingLock);  // the rate divides the next block's time stamps
+        // Not a number is refused as well: it would make every time stamp meaningless.
+        if (!(m_dRateSeeking > 0.0)) {
+            m_dRateSeeking = 1.0;
+            return E_FAIL;
+        }
+    }
+    RestartStreaming();
+    return S_OK;
+}
+
+HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
+    if (IsConnected()) {
+        return E_FAIL;
+    }
+    // Unconnected, the pin has no streaming thread: the engine is ours alone here.
+    StopPlayback();
+    requestedDuration = duration;
+    const bool arranged = Arrange(duration);
+    StartPlayback();
+    if (!arranged) {
+        return E_FAIL;
+    }
+    REFERENCE_TIME current = 0;
+    REFERENCE_TIME stop = requestedDuration;
+    {
+        CAutoLock lock(&seekingLock);  // the seeking state
+        m_rtDuration = requestedDuration;
+        current = streamPosition;
+    }
+    return SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
+                        AM_SEEKING_AbsolutePositioning);
+}

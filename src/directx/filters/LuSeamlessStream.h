@@ -1,0 +1,52 @@
+#pragma once
+// The filter's output pin "Output": at once the pin, its IMediaSeeking and the playback engine.
+// Its streaming thread turns every block of the engine into one time-stamped sample of 16-bit
+// PCM.
+
+#include <cstdint>
+
+#include "LuSeamlessEngine.h"
+#include "MediaType.h"
+#include "Source.h"
+#include "SourceSeeking.h"
+#include "SourceStream.h"
+
+class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CLuSeamlessEngine {
+  public:
+    // Loads the document at path and starts the engine on it; a failure is stored in *result
+    // and leaves an object that the filter destroys. path need not outlive the constructor.
+    // Presets of 0 or less leave the document's defaults.
+    CLuSeamlessStream(const wchar_t* path, CSource* filter, HRESULT* result,
+                      REFERENCE_TIME presetDuration, REFERENCE_TIME presetFadingDuration);
+    ~CLuSeamlessStream() override;
+
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+    // Arranges the piece anew for duration, unless the pin is connected, and goes on from the
+    // current stream position.
+    HRESULT ChangeDuration(REFERENCE_TIME duration);
+
+  protected:
+    HRESULT FillBuffer(IMediaSample* sample) override;
+    HRESULT OnThreadStartPlay() override;
+    HRESULT GetMediaType(int position, CMediaType* type) override;
+    HRESULT CheckMediaType(const CMediaType* type) override;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* proposed) override;
+
+    HRESULT ChangeStart() override;
+    HRESULT ChangeStop() override;
+    HRESULT ChangeRate() override;
+
+  private:
+    // Flushes downstream and lets the streaming thread start its buffer loop again.
+    void RestartStreaming();
+
+    std::uint32_t formatChannels = 0;
+    std::uint32_t formatSampleRate = 0;
+    bool discontinuityPending = false;
+    REFERENCE_TIME streamPosition = 0;
+    // Held for every block produced, every repositioning and the seeking state, so that the
+    // streaming thread and a repositioning never overlap. Taken after the filter's state lock,
+    // never before it, and never held while the streaming thread is told to stop or run.
+    CCritSec seekingLock{"CLuSeamlessStream.seekingLock"};
+};
