@@ -3,6 +3,7 @@
 // count: FAAD2 widens mono to two identical channels, of which one is kept.
 #include <neaacdec.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -76,10 +77,12 @@ bool KeepOutput(RbDecoder& decoder, const float* decoded, const NeAACDecFrameInf
     const uint32_t outChannels = widenedMono ? 1 : faadChannels;
     const unsigned long frames = values / faadChannels;
     decoder.output.resize(frames * outChannels);
-    for (unsigned long i = 0; i < frames; ++i) {
-        for (uint32_t c = 0; c < outChannels; ++c) {
-            decoder.output[i * outChannels + c] = decoded[i * faadChannels + c];
+    if (widenedMono) {
+        for (unsigned long i = 0; i < frames; ++i) {
+            decoder.output[i] = decoded[i * faadChannels];
         }
+    } else {
+        std::copy(decoded, decoded + values, decoder.output.begin());
     }
     decoder.streamChannels = outChannels;
     if (info.samplerate != 0) {

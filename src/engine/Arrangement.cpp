@@ -70,6 +70,13 @@ bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
     }
 
     PlayList.push_back(document.OutroSampleId);
+    playListEnds.clear();
+    playListEnds.reserve(PlayList.size());
+    REFERENCE_TIME end = 0;
+    for (SampleId id : PlayList) {
+        end = SaturatingAdd(end, SampleDuration(id));
+        playListEnds.push_back(end);
+    }
     return !tooLong && CoversRequestedDuration();
 }
 

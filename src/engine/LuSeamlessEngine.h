@@ -72,6 +72,9 @@ class CLuSeamlessEngine {
     std::map<SampleId, REFERENCE_TIME> SampleDurationTable;
     std::vector<REFERENCE_TIME> SequenceDurations;
     std::vector<SampleId> PlayList;
+    // End of every PlayList entry from the start of the piece, so that Seek finds its entry
+    // without walking the list. Durations are never negative, so the ends never decrease.
+    std::vector<REFERENCE_TIME> playListEnds;
     REFERENCE_TIME requestedDuration = 0;
     REFERENCE_TIME fadingDuration = 0;
     bool started = false;

@@ -1,8 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "LuSeamlessEngine.h"
-#include "ReferenceTime.h"
 
 namespace {
 
@@ -17,19 +17,13 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     if (!started || streamSampleRate == 0 || streamChannels == 0) {
         return false;
     }
-    REFERENCE_TIME entryStart = 0;
-    std::size_t target = PlayList.size();
-    for (std::size_t i = 0; i < PlayList.size(); ++i) {
-        REFERENCE_TIME entryEnd = SaturatingAdd(entryStart, SampleDuration(PlayList[i]));
-        if (entryEnd > t) {
-            target = i;
-            break;
-        }
-        entryStart = entryEnd;
-    }
-    if (target == PlayList.size()) {
+    // The first entry that ends after t; one that ends exactly at t gives way to the next.
+    const auto entryEnd = std::upper_bound(playListEnds.begin(), playListEnds.end(), t);
+    if (entryEnd == playListEnds.end()) {
         return false;
     }
+    const std::size_t target = static_cast<std::size_t>(entryEnd - playListEnds.begin());
+    const REFERENCE_TIME entryStart = target == 0 ? 0 : playListEnds[target - 1];
     playListCursor = target;
     if (!OpenNextFile()) {
         return false;

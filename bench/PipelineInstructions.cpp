@@ -1,0 +1,54 @@
+// Plays the pipeline piece once, through the engine or through FAAD2 alone, for counting
+// instructions under callgrind: `valgrind --tool=callgrind --toggle-collect='*MeasuredRun*'
+// pipeline_instructions engine|faad SECONDS`. Loading and arranging are left uncounted.
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "BenchDocuments.h"
+#include "BenchSamples.h"
+#include "DirectDecoder.h"
+#include "EnginePipeline.h"
+
+namespace {
+
+__attribute__((noinline)) std::int64_t MeasuredRunEngine(CLuSeamlessEngine& engine) {
+    return bench::PlayToPcm16(engine);
+}
+
+__attribute__((noinline)) std::int64_t MeasuredRunFaad(const std::vector<std::string>& files,
+                                                       std::int64_t samplesPerChannel) {
+    return bench::DecodeWithFaad(files, samplesPerChannel, bench::FaadOutput::kFloat);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "engine" && mode != "faad") {
+        std::cerr << "usage: pipeline_instructions engine|faad SECONDS\n";
+        return 2;
+    }
+    try {
+        const double seconds = std::stod(argv[2]);
+        CLuSeamlessEngine engine;
+        engine.InitEngine(bench::Widen(bench::PipelineDocument()).c_str());
+        if (!engine.SetDurationSeconds(seconds)) {
+            std::cerr << "cannot arrange " << seconds << " s\n";
+            return 1;
+        }
+        const std::int64_t samplesPerChannel =
+            static_cast<std::int64_t>(seconds * bench::kSampleRate);
+        const std::int64_t result =
+            mode == "engine" ? MeasuredRunEngine(engine)
+                             : MeasuredRunFaad(bench::PlayListFiles(engine), samplesPerChannel);
+        if (result < 0) {
+            std::cerr << mode << ": playback failed\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

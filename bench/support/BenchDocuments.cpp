@@ -1,0 +1,107 @@
+#include "BenchDocuments.h"
+
+#include <stdexcept>
+
+#include "BenchSamples.h"
+
+namespace bench {
+
+namespace {
+
+std::int64_t Samples(double seconds) {
+    return static_cast<std::int64_t>(seconds * kSampleRate);
+}
+
+// Distinct encodings behind the many-files documents; the rest are copies of them.
+constexpr int kDistinctManyFiles = 10;
+
+std::string ManyFileName(int index) {
+    return "many-" + std::to_string(index) + ".aac";
+}
+
+}  // namespace
+
+std::string PipelineDocument() {
+    DocumentSpec spec;
+    const struct {
+        SampleId id;
+        const char* name;
+        double seconds;
+        int voice;
+    } samples[] = {{1, "pipeline-intro.aac", 3.3, 0},
+                   {2, "pipeline-outro.aac", 5.2, 7},
+                   {3, "pipeline-loop-a.aac", 4.1, 3},
+                   {4, "pipeline-loop-b.aac", 3.9, 5},
+                   {5, "pipeline-loop-c.aac", 6.05, 10}};
+    for (const auto& s : samples) {
+        ToneFile(s.name, Samples(s.seconds), s.voice);
+        spec.samples.push_back({s.id, s.name});
+    }
+    spec.intro = 1;
+    spec.outro = 2;
+    spec.sequences = {"3,4,", "5,3,"};
+    spec.defaultDuration = 600;
+    spec.defaultFadingDuration = 10;
+    return WriteDocument("pipeline.xml", spec);
+}
+
+std::string LongSampleFile() {
+    return ToneFile("long-60s.aac", Samples(60.0), 2);
+}
+
+std::string SeekDocument() {
+    ToneFile("short-0.5s.aac", Samples(0.5), 9);
+    LongSampleFile();
+    DocumentSpec spec;
+    spec.samples = {{1, "short-0.5s.aac"}, {kLongSample, "long-60s.aac"}};
+    spec.intro = 1;
+    spec.outro = kLongSample;
+    spec.sequences = {"1,"};
+    spec.defaultDuration = 60;
+    return WriteDocument("seek.xml", spec);
+}
+
+std::string ManyFilesDocument(int count) {
+    DocumentSpec spec;
+    for (int i = 0; i < count; ++i) {
+        const int distinct = i % kDistinctManyFiles;
+        const std::string original =
+            ToneFile(ManyFileName(distinct), Samples(4.0) + 977 * distinct, distinct);
+        if (i >= kDistinctManyFiles) {
+            CopiedFile(original, ManyFileName(i));
+        }
+        spec.samples.push_back({i + 1, ManyFileName(i)});
+    }
+    spec.intro = 1;
+    spec.outro = count;
+    std::string sequence;
+    for (int i = 2; i < count; ++i) {
+        sequence += std::to_string(i) + ",";
+    }
+    spec.sequences = {sequence};
+    spec.defaultDuration = 60;
+    return WriteDocument("many-" + std::to_string(count) + ".xml", spec);
+}
+
+std::int64_t ManyFilesBytes(int count) {
+    std::int64_t bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        bytes += FileSize(CacheFolder() + ManyFileName(i));
+    }
+    return bytes;
+}
+
+std::vector<std::string> PlayListFiles(const CLuSeamlessEngine& engine) {
+    std::vector<std::string> files;
+    const ScalableAudioDocument& document = engine.Document();
+    for (SampleId id : engine.GetPlayList()) {
+        auto entry = document.SampleTable.find(id);
+        if (entry == document.SampleTable.end()) {
+            throw std::runtime_error("play list names an unknown sample");
+        }
+        files.push_back(CacheFolder() + entry->second);
+    }
+    return files;
+}
+
+}  // namespace bench
