@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Platform.h"
 #include "ScalableAudioDocument.h"
+#include "ParserLimits.h"
 
 namespace {
 
@@ -17,6 +19,31 @@ long FileSize(std::FILE* file) {
     long size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
     return size;
+}
+
+// The text TinyXML reads from a file: its bytes up to the first NUL, with every CR LF and every
+// lone CR made one LF. Three NULs more follow, because on a UTF-8 sequence cut short by the end
+// TinyXML steps up to three bytes past the end of its text.
+bool ReadDocumentText(std::FILE* file, long size, std::string& text) {
+    text.assign(static_cast<std::size_t>(size), '\0');
+    if (std::fread(&text[0], 1, text.size(), file) != text.size()) {
+        return false;
+    }
+    text.resize(std::strlen(text.c_str()));
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char c = text[at];
+        if (c == '\r') {
+            c = '\n';
+            if (at + 1 < text.size() && text[at + 1] == '\n') {
+                ++at;
+            }
+        }
+        text[length++] = c;
+    }
+    text.resize(length);
+    text.append(3, '\0');
+    return true;
 }
 
 // Visits element and each following sibling element, whatever their names.
@@ -49,12 +76,20 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path) {
     if (file == nullptr) {
         return false;
     }
-    // The size is known before parsing, so an oversized file is never read into memory.
+    // The size is known before reading, so an oversized file is never read into memory.
     long size = FileSize(file);
-    TiXmlDocument xml;
-    bool parsed = size >= 0 && size <= MaxDocumentSize && xml.LoadFile(file);
+    std::string documentText;
+    bool read = size > 0 && size <= MaxDocumentSize && ReadDocumentText(file, size, documentText);
     std::fclose(file);
-    if (!parsed) {
+    // Documents that would overflow the parser's stack or keep it busy for minutes are refused
+    // unparsed. One copy of the bytes is both measured and parsed, so a file changed meanwhile
+    // cannot slip by.
+    if (!read || !WithinParserLimits(MeasureXmlExtent(documentText.c_str()))) {
+        return false;
+    }
+    TiXmlDocument xml;
+    xml.Parse(documentText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (xml.Error()) {
         return false;
     }
 

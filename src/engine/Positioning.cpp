@@ -14,7 +14,8 @@ constexpr std::uint64_t kFirstBlockSamples = 448;
 }  // namespace
 
 bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
-    if (!started || streamSampleRate == 0 || streamChannels == 0) {
+    // A time before the piece, like one after it, lies in no entry.
+    if (!started || streamSampleRate == 0 || streamChannels == 0 || t < 0) {
         return false;
     }
     // The first entry that ends after t; one that ends exactly at t gives way to the next.
