@@ -1,0 +1,333 @@
+#include "DocumentReview.h"
+
+#include <strings.h>
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Paths.h"
+#include "SequenceTextReview.h"
+
+namespace {
+
+constexpr const char* kRoot = "QuorScalableAudio";
+
+class Reviewer {
+  public:
+    Reviewer(const std::string& documentPath, const ScalableAudioDocument& document,
+             DocumentLocations& where, Findings& found)
+        : path(documentPath), loaded(document), locations(where), findings(found) {}
+
+    void Root(const TiXmlElement& root) {
+        MetaInfo(root);
+        SampleCollection(root);
+        Sequences(root);
+    }
+
+  private:
+    const std::string& path;
+    const ScalableAudioDocument& loaded;
+    DocumentLocations& locations;
+    Findings& findings;
+
+    std::string At(const TiXmlNode& node) const {
+        return path + ":" + std::to_string(node.Row()) + ":" + std::to_string(node.Column());
+    }
+
+    // The loader's navigation: the first child node of that name, if it is an element.
+    static const TiXmlElement* Child(const TiXmlNode* parent, const char* name) {
+        const TiXmlNode* child = parent != nullptr ? parent->FirstChild(name) : nullptr;
+        return child != nullptr ? child->ToElement() : nullptr;
+    }
+
+    static std::string Tag(const TiXmlElement& element) {
+        return std::string("<") + element.Value() + ">";
+    }
+
+    void MetaInfo(const TiXmlElement& root) {
+        const TiXmlElement* meta = Child(&root, "MetaInfo");
+        if (meta == nullptr) {
+            return;
+        }
+        const TiXmlNode* first = meta->FirstChild();
+        if (first != nullptr && first->ToElement() == nullptr &&
+            meta->FirstChildElement() != nullptr) {
+            findings.Warning(At(*meta), std::string("<MetaInfo> begins with ") +
+                                            (first->ToComment() != nullptr ? "a comment" : "text") +
+                                            ", so the filter reads none of its entries");
+            return;
+        }
+        std::map<std::string, std::string> seen;
+        for (const TiXmlElement* e = first != nullptr ? first->ToElement() : nullptr; e != nullptr;
+             e = e->NextSiblingElement()) {
+            if (e->GetText() == nullptr) {
+                findings.Warning(At(*e), Tag(*e) + " has no text and is not an entry");
+                continue;
+            }
+            auto earlier = seen.find(e->Value());
+            if (earlier != seen.end()) {
+                findings.Warning(
+                    At(*e),
+                    Tag(*e) + " is given again; its text replaces the one at " + earlier->second);
+            }
+            seen[e->Value()] = At(*e);
+        }
+    }
+
+    void SampleCollection(const TiXmlElement& root) {
+        const TiXmlElement* collection = Child(&root, "SampleCollection");
+        if (collection == nullptr) {
+            findings.Error(path, "there is no <SampleCollection>, so there are no samples");
+            return;
+        }
+        Folder(*collection);
+        IntroOrOutro(*collection, "Intro", loaded.IntroSampleId,
+                     "the filter cannot start playback");
+        IntroOrOutro(*collection, "Outro", loaded.OutroSampleId,
+                     "playback fails where the arrangement reaches it");
+        SampleList(*collection);
+    }
+
+    void Folder(const TiXmlElement& collection) {
+        const char* dir = collection.Attribute("dir");
+        if (dir == nullptr) {
+            return;
+        }
+        const std::string value = dir;
+        const bool absolute =
+            value.rfind('/', 0) == 0 || value.rfind('\\', 0) == 0 ||
+            (value.size() >= 2 && std::isalpha(static_cast<unsigned char>(value[0])) &&
+             value[1] == ':');
+        if (absolute) {
+            findings.Warning(At(collection), "dir \"" + value +
+                                                 "\" is an absolute path, but the filter appends "
+                                                 "it to the playlist's folder");
+        }
+        if (HasNonAscii(value)) {
+            findings.Warning(At(collection),
+                             "dir \"" + value +
+                                 "\" holds characters outside ASCII; on Windows they "
+                                 "work only in a playlist stored in the system's "
+                                 "ANSI code page");
+        }
+    }
+
+    void IntroOrOutro(const TiXmlElement& collection, const char* name, SampleId id,
+                      const char* consequence) {
+        const TiXmlElement* element = Child(&collection, name);
+        const std::string tag = std::string("<") + name + ">";
+        if (element == nullptr) {
+            findings.Error(At(collection), "there is no " + tag + ": " + consequence);
+            return;
+        }
+        const char* text = element->GetText();
+        if (id == 0) {
+            findings.Error(
+                At(*element),
+                tag + (text != nullptr ? " \"" + std::string(text) + "\"" : std::string()) +
+                    " names no sample id: " + consequence);
+        } else if (loaded.SampleTable.count(id) == 0) {
+            findings.Error(At(*element), tag + " names sample " + std::to_string(id) +
+                                             ", which no <Sample> defines: " + consequence);
+        }
+    }
+
+    void SampleList(const TiXmlElement& collection) {
+        const TiXmlElement* first = Child(&collection, "Sample");
+        for (const TiXmlElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
+            const char* idText = e->Attribute("id");
+            const SampleId id = IntegerValue(idText != nullptr ? idText : "");
+            const char* name = e->GetText();
+            const bool kept = id != 0 && name != nullptr;
+            if (std::strcmp(e->Value(), "Sample") != 0) {
+                findings.Warning(At(*e), Tag(*e) +
+                                             " comes after the first <Sample>, where every element "
+                                             "is read as a sample; " +
+                                             (kept ? "it becomes sample " + std::to_string(id) +
+                                                         " with the file name \"" + name + "\""
+                                                   : std::string("it is skipped as one")) +
+                                             ". Place it before the first <Sample>");
+            } else if (idText == nullptr) {
+                findings.Warning(At(*e), "<Sample> has no id and is ignored");
+            } else if (id == 0) {
+                findings.Warning(At(*e), std::string("<Sample> id \"") + idText +
+                                             "\" is not a sample id (a number other than 0); the "
+                                             "sample is ignored");
+            } else if (std::to_string(id) != Trimmed(idText)) {
+                findings.Warning(At(*e), std::string("<Sample> id \"") + idText + "\" reads as " +
+                                             std::to_string(id));
+            }
+            if (std::strcmp(e->Value(), "Sample") == 0 && idText != nullptr && id != 0 &&
+                name == nullptr) {
+                findings.Warning(
+                    At(*e), "<Sample> " + std::to_string(id) + " has no file name and is ignored");
+            }
+            if (!kept) {
+                continue;
+            }
+            auto earlier = locations.samples.find(id);
+            if (earlier != locations.samples.end()) {
+                findings.Warning(At(*e), "sample " + std::to_string(id) +
+                                             " is defined again; this file name replaces the one "
+                                             "at " +
+                                             earlier->second);
+            }
+            locations.samples[id] = At(*e);
+            if (HasNonAscii(name)) {
+                findings.Warning(At(*e), std::string("file name \"") + name +
+                                             "\" holds characters outside ASCII; on Windows it "
+                                             "works only in a playlist stored in the system's "
+                                             "ANSI code page");
+            }
+        }
+    }
+
+    void Sequences(const TiXmlElement& root) {
+        const TiXmlElement* first = Child(Child(&root, "SequenceCollection"), "Sequence");
+        for (const TiXmlElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
+            if (std::strcmp(e->Value(), "Sequence") != 0) {
+                findings.Warning(At(*e), Tag(*e) +
+                                             " comes after the first <Sequence>, where every "
+                                             "element is read as a sequence");
+            }
+            const char* text = e->GetText();
+            if (text == nullptr) {
+                findings.Warning(At(*e), Tag(*e) + " is empty and is ignored");
+                continue;
+            }
+            locations.sequences.push_back(At(*e));
+            const SequenceTextReading reading = ReviewSequenceText(text);
+            if (!reading.readsAsWritten) {
+                findings.Error(At(*e),
+                               "sequence \"" + std::string(text) + "\" reads as " +
+                                   IdList(reading.read) + ", not as written (" +
+                                   IdList(reading.written) +
+                                   "): write ids of up to four digits without leading "
+                                   "zeros, each followed by one separator, as in \"1,2,3\"");
+                continue;
+            }
+            if (!reading.singleSeparators) {
+                findings.Warning(At(*e), "sequence \"" + std::string(text) +
+                                             "\" reads correctly only by chance: write its ids "
+                                             "with one separator character each, as in \"" +
+                                             reading.suggestion + "\"");
+            }
+            for (SampleId id : reading.read) {
+                if (loaded.SampleTable.count(id) == 0) {
+                    findings.Error(At(*e), "sequence \"" + std::string(text) + "\" names sample " +
+                                               std::to_string(id) +
+                                               ", which no <Sample> defines: the filter refuses "
+                                               "the playlist");
+                }
+            }
+        }
+    }
+
+    static bool HasNonAscii(const std::string& text) {
+        for (unsigned char c : text) {
+            if (c >= 0x80) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string Trimmed(const char* text) {
+        std::string s = text;
+        const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+        while (!s.empty() && space(static_cast<unsigned char>(s.back()))) {
+            s.pop_back();
+        }
+        std::size_t begin = 0;
+        while (begin < s.size() && space(static_cast<unsigned char>(s[begin]))) {
+            ++begin;
+        }
+        return s.substr(begin);
+    }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string Lowercased(const char* text) {
+    std::string s = text;
+    if (!s.empty()) {
+        s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    }
+    while (!s.empty() && s.back() == '.') {
+        s.pop_back();
+    }
+    return s;
+}
+
+// The loader's refusals, in its order; the document is parsed only when they all pass.
+bool ParseDocument(const std::string& path, TiXmlDocument& xml, Findings& findings) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (file == nullptr) {
+        findings.Error(path, std::string("cannot be read: ") + std::strerror(errno));
+        return false;
+    }
+    long size = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        size = std::ftell(file.get());
+        std::fseek(file.get(), 0, SEEK_SET);
+    }
+    if (size < 0) {
+        findings.Error(path, "cannot be read: its size is unknown");
+        return false;
+    }
+    if (size > MaxDocumentSize) {
+        findings.Error(path, "is " + std::to_string(size) + " bytes, larger than the " +
+                                 std::to_string(MaxDocumentSize) +
+                                 " bytes (3 MiB) a playlist may have");
+        return false;
+    }
+    if (size == 0) {
+        findings.Error(path, "is empty");
+        return false;
+    }
+    if (!xml.LoadFile(file.get())) {
+        std::string where = path;
+        if (xml.ErrorRow() > 0) {
+            where += ":" + std::to_string(xml.ErrorRow()) + ":" + std::to_string(xml.ErrorCol());
+        }
+        findings.Error(where, "is not well-formed XML: " + Lowercased(xml.ErrorDesc()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReviewDocument(const std::string& path, ScalableAudioDocument& loaded,
+                    DocumentLocations& locations, Findings& findings) {
+    locations = DocumentLocations{path, {}, {}};
+    TiXmlDocument xml;
+    if (!ParseDocument(path, xml, findings)) {
+        return false;
+    }
+    const TiXmlElement* root = xml.FirstChildElement();
+    if (root == nullptr) {
+        findings.Error(path, std::string("holds no element; its root must be <") + kRoot + ">");
+        return false;
+    }
+    if (std::strcmp(root->Value(), kRoot) != 0) {
+        const bool otherCase = strcasecmp(root->Value(), kRoot) == 0;
+        findings.Error(
+            path + ":" + std::to_string(root->Row()) + ":" + std::to_string(root->Column()),
+            std::string("the root element is <") + root->Value() + ">; it must be <" + kRoot + ">" +
+                (otherCase ? " (names are case-sensitive)" : ""));
+        return false;
+    }
+    if (!loaded.LoadDocument(WidePath(path).c_str())) {
+        findings.Error(path, "the filter's loader refuses it");
+        return false;
+    }
+    Reviewer(path, loaded, locations, findings).Root(*root);
+    return true;
+}

@@ -1,0 +1,21 @@
+#include "Findings.h"
+
+#include <algorithm>
+
+int Findings::ErrorCount() const {
+    return static_cast<int>(
+        std::count_if(all.begin(), all.end(), [](const Finding& f) { return f.error; }));
+}
+
+int Findings::WarningCount() const {
+    return static_cast<int>(all.size()) - ErrorCount();
+}
+
+const Finding* Findings::FirstError() const {
+    auto first = std::find_if(all.begin(), all.end(), [](const Finding& f) { return f.error; });
+    return first != all.end() ? &*first : nullptr;
+}
+
+std::string FormatFinding(const Finding& finding) {
+    return finding.where + (finding.error ? ": error: " : ": warning: ") + finding.text;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What `check` found: errors make the filter refuse or fail to play a playlist; warnings
+// mark what it plays otherwise than its author likely meant.
+
+#include <string>
+#include <vector>
+
+struct Finding {
+    bool error;
+    std::string where;  // "playlist.xml:12:5", "playlist.xml" or a sample file's path
+    std::string text;
+};
+
+class Findings {
+  public:
+    void Error(const std::string& where, const std::string& text) {
+        all.push_back({true, where, text});
+    }
+    void Warning(const std::string& where, const std::string& text) {
+        all.push_back({false, where, text});
+    }
+    const std::vector<Finding>& All() const { return all; }
+    int ErrorCount() const;
+    int WarningCount() const;
+    // The first error, or null.
+    const Finding* FirstError() const;
+
+  private:
+    std::vector<Finding> all;
+};
+
+// "where: error: text"
+std::string FormatFinding(const Finding& finding);

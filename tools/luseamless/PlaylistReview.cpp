@@ -1,0 +1,16 @@
+#include "PlaylistReview.h"
+
+#include "ArrangementReview.h"
+#include "DocumentReview.h"
+#include "SampleFileReview.h"
+
+Findings ReviewPlaylist(const std::string& path) {
+    Findings findings;
+    ScalableAudioDocument loaded;
+    DocumentLocations locations;
+    if (ReviewDocument(path, loaded, locations, findings)) {
+        ReviewSampleFiles(loaded, findings);
+        ReviewArrangement(path, locations, findings);
+    }
+    return findings;
+}

@@ -1,0 +1,114 @@
+#include <cstdio>
+#include <vector>
+
+#include "Commands.h"
+#include "PinDelivery.h"
+#include "PlaylistLoading.h"
+#include "ProgressBar.h"
+#include "ReferenceTime.h"
+#include "Seconds.h"
+#include "ToolErrors.h"
+#include "WavWriter.h"
+
+namespace {
+
+struct RenderTimes {
+    REFERENCE_TIME presetDuration = 0;  // 0: the document's default
+    std::optional<REFERENCE_TIME> fade;
+    std::optional<REFERENCE_TIME> start;
+};
+
+RenderTimes ReadTimes(const RenderOptions& options) {
+    RenderTimes times;
+    const REFERENCE_TIME duration = SecondsOption("--duration", options.duration);
+    times.presetDuration = duration > 0 ? duration : 0;
+    if (options.fade) {
+        times.fade = SecondsOption("--fade", *options.fade);
+    }
+    if (options.start) {
+        if (*options.start < 0.0) {
+            throw UsageError("--start: the piece begins at 0 s");
+        }
+        times.start = SecondsOption("--start", *options.start);
+    }
+    return times;
+}
+
+// Writes whole sample frames and keeps a frame's first values until its rest arrives: only
+// the last block of a piece may end inside a frame, and a WAV file cannot hold that part.
+class FrameWriter {
+  public:
+    FrameWriter(WavWriter& output, unsigned channelCount) : wav(output), channels(channelCount) {}
+
+    void Write(const std::vector<std::int16_t>& values) {
+        pending.insert(pending.end(), values.begin(), values.end());
+        const std::size_t whole = pending.size() / channels * channels;
+        wav.Write(pending.data(), static_cast<std::int64_t>(whole / channels));
+        frames += static_cast<std::int64_t>(whole / channels);
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+    std::int64_t Frames() const { return frames; }
+
+  private:
+    WavWriter& wav;
+    std::size_t channels;
+    std::vector<std::int16_t> pending;
+    std::int64_t frames = 0;
+};
+
+REFERENCE_TIME ArrangedLength(const CLuSeamlessEngine& engine) {
+    REFERENCE_TIME total = 0;
+    for (SampleId id : engine.GetPlayList()) {
+        total = SaturatingAdd(total, engine.SampleDuration(id));
+    }
+    return total;
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& options) {
+    const RenderTimes times = ReadTimes(options);
+    CLuSeamlessEngine engine;
+    StartPlaylist(engine, options.playlist, times.presetDuration);
+    PinDelivery pin(engine);
+    if (pin.FormatChannels() == 0 || pin.FormatSampleRate() == 0) {
+        throw CommandFailure(options.playlist +
+                             ": the intro's first frame header declares no channel count or "
+                             "sample rate, so the filter delivers no audio");
+    }
+    if (times.fade) {
+        engine.SetFadingDuration(*times.fade);
+    }
+    if (times.start && !engine.Seek(*times.start)) {
+        throw CommandFailure("cannot start at " + FormatSeconds(*times.start) +
+                             ": the arranged piece lasts " + FormatSeconds(ArrangedLength(engine)) +
+                             ", or the file there is damaged");
+    }
+
+    WavWriter wav(options.output, pin.FormatChannels(), pin.FormatSampleRate());
+    FrameWriter writer(wav, pin.FormatChannels());
+    const REFERENCE_TIME from = times.start.value_or(0);
+    const double rate = pin.FormatSampleRate();
+    ProgressBar progress(static_cast<double>(engine.RequestedDuration() - from) / 1e7,
+                         !options.quiet);
+    while (pin.Next()) {
+        writer.Write(pin.Pcm());
+        progress.Update(static_cast<double>(writer.Frames()) / rate);
+    }
+    progress.Finish(static_cast<double>(writer.Frames()) / rate);
+    const double reached = static_cast<double>(from) / 1e7 + writer.Frames() / rate;
+    if (pin.Ending() == PinDelivery::End::Failure) {
+        char at[32];
+        std::snprintf(at, sizeof(at), "%.3f s", reached);
+        throw CommandFailure(std::string("playback failed at ") + at + " (see 'luseamless check " +
+                             options.playlist + "')");
+    }
+    wav.Finish();
+    if (pin.Ending() == PinDelivery::End::BlockTooLarge) {
+        std::fprintf(stderr,
+                     "luseamless: warning: the piece ends early at %.3f s, as the filter's does: a "
+                     "block of %d values is larger than its buffer of %u\n",
+                     reached, pin.RefusedBlockValues(), pin.FormatChannels() * 2048);
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Times in seconds from the command line, and times for the user to read.
+
+#include <string>
+
+#include "AdtsFrameReader.h"
+
+// seconds in REFERENCE_TIME, rounded down; a UsageError naming the option when it has none.
+REFERENCE_TIME SecondsOption(const std::string& option, double seconds);
+
+// "12.345 s"
+std::string FormatSeconds(REFERENCE_TIME time);
