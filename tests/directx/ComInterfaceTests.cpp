@@ -87,7 +87,7 @@ TEST_F(ComInterfaces, FilterInterfaceTable) {
 
 TEST_F(ComInterfaces, PinInterfaceTableAndSeekingLeadsBackToThePin) {
     ComPtr<IBaseFilter> filter = LoadedFilter();
-    ComPtr<IPin> pin = OutputPin(filter.Get());
+    ComPtr<IPin> pin = FilterOutputPin(filter.Get());
     ASSERT_NE(pin.Get(), nullptr);
     ExpectInterfaces(pin.Get(), {
                                     {"IUnknown", &IID_IUnknown, true},
@@ -196,7 +196,7 @@ TEST_F(ComInterfaces, AggregatedFilterAnswersThroughItsOwner) {
     IBaseFilter* filter = nullptr;
     ASSERT_EQ(outer.inner->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&filter)),
               S_OK);
-    ComPtr<IPin> pin = OutputPin(filter);
+    ComPtr<IPin> pin = FilterOutputPin(filter);
     filter->Release();
     ASSERT_NE(pin.Get(), nullptr);
     EXPECT_EQ(outer.references, 2u);
@@ -230,7 +230,7 @@ TEST_F(ComInterfaces, ReferencesReturnToZeroAndTheModuleMayUnload) {
     {
         // Pin, seeking interface, enumerators and the media-type copy each hold the filter while
         // they are held, and no longer.
-        ComPtr<IPin> pin = OutputPin(filter);
+        ComPtr<IPin> pin = FilterOutputPin(filter);
         ComPtr<IMediaSeeking> seeking;
         ASSERT_HRESULT_SUCCEEDED(pin.As(&seeking));
         EXPECT_EQ(ReferenceCount(filter), 3u);

@@ -40,7 +40,7 @@ HRESULT FilterModule::CreateFilter(IUnknown* outer, REFIID iid, void** object) c
     return factory->CreateInstance(outer, iid, object);
 }
 
-ComPtr<IPin> OutputPin(IBaseFilter* filter) {
+ComPtr<IPin> FilterOutputPin(IBaseFilter* filter) {
     ComPtr<IEnumPins> pins;
     ComPtr<IPin> pin;
     if (SUCCEEDED(filter->EnumPins(&pins))) {

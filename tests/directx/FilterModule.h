@@ -60,7 +60,7 @@ class FilterModule {
 };
 
 // The filter's output pin, or null before a document is loaded.
-ComPtr<IPin> OutputPin(IBaseFilter* filter);
+ComPtr<IPin> FilterOutputPin(IBaseFilter* filter);
 
 // Reference count of an interface pointer as AddRef reports it, the reference taken back.
 ULONG ReferenceCount(IUnknown* unknown);

@@ -27,7 +27,7 @@ class FilterState : public ::testing::Test {
 
     ComPtr<IMediaSeeking> PinSeeking() {
         ComPtr<IMediaSeeking> seeking;
-        ComPtr<IPin> pin = OutputPin(filter.Get());
+        ComPtr<IPin> pin = FilterOutputPin(filter.Get());
         if (pin != nullptr) {
             pin.As(&seeking);
         }
@@ -54,7 +54,7 @@ class FilterState : public ::testing::Test {
 };
 
 TEST_F(FilterState, EmptyFilterRefusesQueriesAndHasNoPin) {
-    EXPECT_EQ(OutputPin(filter.Get()), nullptr);
+    EXPECT_EQ(FilterOutputPin(filter.Get()), nullptr);
     LPOLESTR name = reinterpret_cast<LPOLESTR>(1);
     EXPECT_EQ(source->GetCurFile(&name, nullptr), E_FAIL);
     LONG count = 9;
@@ -91,7 +91,7 @@ TEST_F(FilterState, FailedLoadLeavesTheFilterEmptyForAnotherLoad) {
     for (const std::wstring& path : failing) {
         SCOPED_TRACE(std::string(path.begin(), path.end()));
         EXPECT_EQ(source->Load(path.c_str(), nullptr), E_FAIL);
-        EXPECT_EQ(OutputPin(filter.Get()), nullptr);
+        EXPECT_EQ(FilterOutputPin(filter.Get()), nullptr);
         EXPECT_EQ(CurrentFile(), L"<failed>");
         LONG count = 9;
         EXPECT_EQ(control->GetMetaInfo("DefaultDuration", nullptr, 0, &count), E_FAIL);
@@ -102,7 +102,7 @@ TEST_F(FilterState, FailedLoadLeavesTheFilterEmptyForAnotherLoad) {
     ComposedPlaylist good;
     ASSERT_EQ(source->Load(good.Path().c_str(), nullptr), S_OK);
     EXPECT_EQ(CurrentFile(), good.Path());
-    EXPECT_NE(OutputPin(filter.Get()), nullptr);
+    EXPECT_NE(FilterOutputPin(filter.Get()), nullptr);
 }
 
 TEST_F(FilterState, DurationPresetBeforeLoadArrangesThePiece) {
@@ -226,7 +226,7 @@ TEST(MissingDecoder, LoadFailsWithoutTheDecoderBesideTheModule) {
     ASSERT_HRESULT_SUCCEEDED(filter.As(&source));
     ComposedPlaylist playlist;
     EXPECT_EQ(source->Load(playlist.Path().c_str(), nullptr), E_FAIL);
-    EXPECT_EQ(OutputPin(filter.Get()), nullptr);
+    EXPECT_EQ(FilterOutputPin(filter.Get()), nullptr);
 }
 
 }  // namespace

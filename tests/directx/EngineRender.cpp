@@ -1,0 +1,42 @@
+#include "EngineRender.h"
+
+#include <cmath>
+
+#include "ConvertToPcm16.h"
+#include "FixtureSignals.h"
+#include "RealFixtures.h"
+
+EngineRender RenderWithEngine(const std::wstring& path, REFERENCE_TIME presetDuration,
+                              REFERENCE_TIME start) {
+    EngineRender render;
+    CLuSeamlessEngine engine;
+    if (!engine.InitAndStart(path.c_str(), presetDuration, 0) ||
+        (start != 0 && !engine.Seek(start))) {
+        return render;
+    }
+    render.channels = engine.StreamChannels();
+    render.sampleRate = engine.StreamSampleRate();
+    for (;;) {
+        DecodedBlock block = {};
+        const int produced = engine.ProduceBlock(block);
+        if (produced != kBlockDelivered) {
+            render.ended = produced == kEndOfStream;
+            return render;
+        }
+        const std::size_t offset = render.pcm.size();
+        render.pcm.resize(offset + static_cast<std::size_t>(block.sampleCount));
+        ConvertToPcm16(block.samples, block.sampleCount, render.pcm.data() + offset);
+        render.blockValues.push_back(block.sampleCount);
+    }
+}
+
+REFERENCE_TIME BlockTime(std::int32_t values, std::uint32_t channels, std::uint32_t sampleRate) {
+    const std::uint32_t frames = static_cast<std::uint32_t>(values) / channels;
+    return static_cast<REFERENCE_TIME>(
+        std::floor(static_cast<double>(frames) / sampleRate * 10000000.0 + 0.5));
+}
+
+std::wstring ToneDocument() {
+    const std::string path = RealFixturePath(fixtures::kToneDocument);
+    return std::wstring(path.begin(), path.end());
+}

@@ -1,0 +1,445 @@
+// The output pin driven directly, without a graph: its media type, buffer negotiation, the
+// samples FillBuffer makes from the engine's blocks, and its seeking overrides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "ComposedPlaylist.h"
+#include "EngineRender.h"
+#include "FilterModule.h"
+#include "LuSeamlessStream.h"
+
+namespace {
+
+constexpr REFERENCE_TIME kSecond = 10000000;
+
+// A filter to stand the pin in.
+class HostFilter : public CSource {
+  public:
+    HostFilter() : CSource(nullptr, GUID_NULL) {}
+};
+
+class PinProbe : public CLuSeamlessStream {
+  public:
+    using CLuSeamlessStream::CheckMediaType;
+    using CLuSeamlessStream::CLuSeamlessStream;
+    using CLuSeamlessStream::DecideBufferSize;
+    using CLuSeamlessStream::FillBuffer;
+    using CLuSeamlessStream::GetMediaType;
+    using CLuSeamlessStream::OnThreadStartPlay;
+};
+
+// Samples of the system memory allocator with buffers of a chosen size.
+class SampleSource {
+  public:
+    explicit SampleSource(long bufferBytes) {
+        EXPECT_HRESULT_SUCCEEDED(CoCreateInstance(
+            CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
+            reinterpret_cast<void**>(allocator.GetAddressOf())));
+        ALLOCATOR_PROPERTIES wanted = {1, bufferBytes, 1, 0};
+        ALLOCATOR_PROPERTIES granted = {};
+        EXPECT_HRESULT_SUCCEEDED(allocator->SetProperties(&wanted, &granted));
+        EXPECT_HRESULT_SUCCEEDED(allocator->Commit());
+    }
+    ~SampleSource() { allocator->Decommit(); }
+    ComPtr<IMediaSample> Next() {
+        ComPtr<IMediaSample> sample;
+        EXPECT_HRESULT_SUCCEEDED(allocator->GetBuffer(&sample, nullptr, nullptr, 0));
+        return sample;
+    }
+
+  private:
+    ComPtr<IMemAllocator> allocator;
+};
+
+struct Delivered {
+    REFERENCE_TIME start = -1;
+    REFERENCE_TIME stop = -1;
+    bool discontinuity = false;
+    bool syncPoint = false;
+    std::vector<std::int16_t> pcm;
+};
+
+class OutputPin : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(module.Loaded());
+        host->NonDelegatingAddRef();
+    }
+    void TearDown() override {
+        pin.reset();
+        host->NonDelegatingRelease();
+    }
+
+    // The pin on the document at path; false when its construction failed.
+    bool MakePin(const std::wstring& path, REFERENCE_TIME presetDuration = 0) {
+        HRESULT hr = S_OK;
+        pin = std::make_unique<PinProbe>(path.c_str(), host, &hr, presetDuration, 0);
+        return hr == S_OK;
+    }
+
+    IMediaSeeking* Seeking() { return static_cast<IMediaSeeking*>(pin.get()); }
+
+    // One FillBuffer on a fresh sample: its result, and the sample as filled.
+    HRESULT Fill(SampleSource& samples, Delivered& delivered) {
+        ComPtr<IMediaSample> sample = samples.Next();
+        HRESULT hr = pin->FillBuffer(sample.Get());
+        if (hr == S_OK) {
+            EXPECT_EQ(sample->GetTime(&delivered.start, &delivered.stop), S_OK);
+            delivered.discontinuity = sample->IsDiscontinuity() == S_OK;
+            delivered.syncPoint = sample->IsSyncPoint() == S_OK;
+            BYTE* data = nullptr;
+            sample->GetPointer(&data);
+            const auto* values = reinterpret_cast<const std::int16_t*>(data);
+            delivered.pcm.assign(values, values + sample->GetActualDataLength() / 2);
+        }
+        return hr;
+    }
+
+    ComApartment apartment;
+    FilterModule module;  // the engine finds the decoder beside it
+    HostFilter* host = new HostFilter();
+    std::unique_ptr<PinProbe> pin;
+};
+
+TEST_F(OutputPin, MediaTypeAtEachPosition) {
+    struct FormatCase {
+        int channelConfiguration;
+        int sampleRateIndex;
+        std::vector<unsigned char> format;
+    };
+    const FormatCase cases[] = {
+        {2,
+         4,
+         {0x01, 0x00, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x10, 0xB1, 0x02, 0x00, 0x04, 0x00, 0x10,
+          0x00, 0x00, 0x00}},
+        {1,
+         3,
+         {0x01, 0x00, 0x01, 0x00, 0x80, 0xBB, 0x00, 0x00, 0x00, 0x77, 0x01, 0x00, 0x02, 0x00, 0x10,
+          0x00, 0x00, 0x00}},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.channelConfiguration);
+        ComposedPlaylistSpec spec;
+        spec.channelConfiguration = c.channelConfiguration;
+        spec.sampleRateIndex = c.sampleRateIndex;
+        ComposedPlaylist playlist(spec);
+        ASSERT_TRUE(MakePin(playlist.Path()));
+
+        CMediaType type;
+        const BYTE stale[4] = {9, 9, 9, 9};
+        ASSERT_TRUE(type.SetFormat(stale, sizeof(stale)));
+        type.lSampleSize = 77;
+        ASSERT_EQ(pin->GetMediaType(0, &type), S_OK);
+        EXPECT_TRUE(IsEqualGUID(type.majortype, MEDIATYPE_Audio));
+        EXPECT_TRUE(IsEqualGUID(type.subtype, MEDIASUBTYPE_PCM));
+        EXPECT_TRUE(IsEqualGUID(type.formattype, FORMAT_WaveFormatEx));
+        EXPECT_FALSE(type.bTemporalCompression);
+        EXPECT_EQ(type.lSampleSize, 77);  // left as it was
+        ASSERT_EQ(type.cbFormat, c.format.size());
+        EXPECT_EQ(std::vector<unsigned char>(type.pbFormat, type.pbFormat + type.cbFormat),
+                  c.format);
+
+        CMediaType untouched;
+        EXPECT_EQ(pin->GetMediaType(1, &untouched), VFW_S_NO_MORE_ITEMS);
+        EXPECT_EQ(pin->GetMediaType(-1, &untouched), E_INVALIDARG);
+        EXPECT_TRUE(IsEqualGUID(untouched.majortype, GUID_NULL));
+        EXPECT_EQ(pin->GetMediaType(0, nullptr), E_POINTER);
+    }
+}
+
+TEST_F(OutputPin, AcceptsAnyPcmAudio) {
+    ComposedPlaylist playlist;
+    ASSERT_TRUE(MakePin(playlist.Path()));
+    struct TypeCase {
+        const GUID* major;
+        const GUID* sub;
+        HRESULT result;
+    };
+    const TypeCase cases[] = {
+        {&MEDIATYPE_Audio, &MEDIASUBTYPE_PCM, S_OK},
+        {&MEDIATYPE_Audio, &MEDIASUBTYPE_IEEE_FLOAT, E_INVALIDARG},
+        {&MEDIATYPE_Video, &MEDIASUBTYPE_PCM, E_INVALIDARG},
+        {&GUID_NULL, &GUID_NULL, E_INVALIDARG},
+    };
+    for (const TypeCase& c : cases) {
+        CMediaType type;
+        type.SetType(c.major);
+        type.SetSubtype(c.sub);
+        // Neither format type nor block is looked at: 8-bit mono at 8 kHz passes.
+        type.SetFormatType(&FORMAT_WaveFormatEx);
+        WAVEFORMATEX other = {WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
+        ASSERT_TRUE(type.SetFormat(reinterpret_cast<const BYTE*>(&other), sizeof(other)));
+        EXPECT_EQ(pin->CheckMediaType(&type), c.result);
+    }
+    EXPECT_EQ(pin->CheckMediaType(nullptr), E_POINTER);
+}
+
+// The system memory allocator behind an allocator that grants one byte less than asked, or
+// refuses.
+class StingyAllocator : public IMemAllocator {
+  public:
+    explicit StingyAllocator(HRESULT answer = S_OK) : refusal(answer) {
+        CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
+                         reinterpret_cast<void**>(system.GetAddressOf()));
+    }
+    STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP SetProperties(ALLOCATOR_PROPERTIES* request,
+                               ALLOCATOR_PROPERTIES* actual) override {
+        if (FAILED(refusal)) {
+            return refusal;
+        }
+        ALLOCATOR_PROPERTIES less = *request;
+        less.cbBuffer -= 1;
+        return system->SetProperties(&less, actual);
+    }
+    STDMETHODIMP GetProperties(ALLOCATOR_PROPERTIES* properties) override {
+        return system->GetProperties(properties);
+    }
+    STDMETHODIMP Commit() override { return system->Commit(); }
+    STDMETHODIMP Decommit() override { return system->Decommit(); }
+    STDMETHODIMP GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
+                           DWORD flags) override {
+        return system->GetBuffer(sample, start, stop, flags);
+    }
+    STDMETHODIMP ReleaseBuffer(IMediaSample* sample) override {
+        return system->ReleaseBuffer(sample);
+    }
+
+  private:
+    const HRESULT refusal;
+    ComPtr<IMemAllocator> system;
+};
+
+TEST_F(OutputPin, AsksForOneBufferOfOneBlock) {
+    for (int channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        ComposedPlaylistSpec spec;
+        spec.channelConfiguration = channels;
+        ComposedPlaylist playlist(spec);
+        ASSERT_TRUE(MakePin(playlist.Path()));
+        ComPtr<IMemAllocator> allocator;
+        ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(
+            CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
+            reinterpret_cast<void**>(allocator.GetAddressOf())));
+        ALLOCATOR_PROPERTIES proposed = {4, 100, 8, 16};
+        EXPECT_EQ(pin->DecideBufferSize(allocator.Get(), &proposed), S_OK);
+        ALLOCATOR_PROPERTIES granted = {};
+        ASSERT_EQ(allocator->GetProperties(&granted), S_OK);
+        EXPECT_EQ(granted.cBuffers, 1);
+        EXPECT_EQ(granted.cbBuffer, channels * 4096);
+        EXPECT_EQ(granted.cbAlign, 8);  // alignment and prefix as proposed
+        EXPECT_EQ(granted.cbPrefix, 16);
+    }
+
+    ALLOCATOR_PROPERTIES proposed = {1, 0, 1, 0};
+    StingyAllocator stingy;
+    EXPECT_EQ(pin->DecideBufferSize(&stingy, &proposed), E_FAIL);
+    StingyAllocator refusing(VFW_E_ALREADY_COMMITTED);
+    EXPECT_EQ(pin->DecideBufferSize(&refusing, &proposed), VFW_E_ALREADY_COMMITTED);
+    EXPECT_EQ(pin->DecideBufferSize(nullptr, &proposed), E_POINTER);
+    EXPECT_EQ(pin->DecideBufferSize(&stingy, nullptr), E_POINTER);
+}
+
+TEST_F(OutputPin, SamplesCarryTheEngineBlocksTimedFromTheStart) {
+    const EngineRender expected = RenderWithEngine(ToneDocument());
+    ASSERT_TRUE(expected.ended);
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    SampleSource samples(8192);
+    EXPECT_EQ(pin->FillBuffer(nullptr), E_POINTER);
+
+    pin->OnThreadStartPlay();
+    std::vector<std::int16_t> pcm;
+    REFERENCE_TIME previousStop = 0;
+    std::size_t blocks = 0;
+    for (;; ++blocks) {
+        Delivered delivered;
+        HRESULT hr = Fill(samples, delivered);
+        if (hr == S_FALSE) {
+            break;
+        }
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_LT(blocks, expected.blockValues.size());
+        EXPECT_EQ(delivered.discontinuity, blocks == 0);
+        EXPECT_TRUE(delivered.syncPoint);
+        EXPECT_EQ(delivered.start, previousStop);
+        const std::int32_t values = expected.blockValues[blocks];
+        EXPECT_EQ(delivered.stop - delivered.start, BlockTime(values, 2, 44100));
+        if (values == 2048) {
+            EXPECT_EQ(delivered.stop - delivered.start, 232200);
+        }
+        previousStop = delivered.stop;
+        pcm.insert(pcm.end(), delivered.pcm.begin(), delivered.pcm.end());
+    }
+    EXPECT_EQ(blocks, expected.blockValues.size());
+    EXPECT_TRUE(pcm == expected.pcm);
+    // Each block rounded on its own: the sum drifts from the exact time of the frames.
+    const double exact = static_cast<double>(pcm.size() / 2) / 44100 * kSecond;
+    EXPECT_NEAR(static_cast<double>(previousStop), exact, 0.5 * static_cast<double>(blocks));
+    // The end stays the end.
+    Delivered after;
+    EXPECT_EQ(Fill(samples, after), S_FALSE);
+}
+
+TEST_F(OutputPin, BlockTooLargeForTheBufferIsLostWithoutMovingTheClock) {
+    const EngineRender expected = RenderWithEngine(ToneDocument());
+    ASSERT_GE(expected.blockValues.size(), 3u);
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    SampleSource large(8192);
+    SampleSource small(1024);
+    Delivered first;
+    ASSERT_EQ(Fill(large, first), S_OK);
+    Delivered lost;
+    EXPECT_EQ(Fill(small, lost), S_FALSE);
+    Delivered third;
+    ASSERT_EQ(Fill(large, third), S_OK);
+    EXPECT_EQ(third.start, first.stop);
+    const std::size_t thirdOffset =
+        static_cast<std::size_t>(expected.blockValues[0] + expected.blockValues[1]);
+    EXPECT_TRUE(std::equal(third.pcm.begin(), third.pcm.end(),
+                           expected.pcm.begin() + static_cast<std::ptrdiff_t>(thirdOffset)));
+}
+
+TEST_F(OutputPin, RateDividesTheTimeStampsAndIsRefusedAtZeroOrBelow) {
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    struct RateCase {
+        double rate;
+        HRESULT result;
+        double after;
+    };
+    const RateCase cases[] = {
+        {0.0, E_FAIL, 1.0},
+        {-1.0, E_FAIL, 1.0},
+        {std::numeric_limits<double>::quiet_NaN(), E_FAIL, 1.0},
+        {2.0, S_OK, 2.0},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(Seeking()->SetRate(c.rate), c.result);
+        double rate = 0;
+        EXPECT_EQ(Seeking()->GetRate(&rate), S_OK);
+        EXPECT_EQ(rate, c.after);
+    }
+    SampleSource samples(8192);
+    Delivered first;
+    Delivered second;
+    ASSERT_EQ(Fill(samples, first), S_OK);
+    ASSERT_EQ(Fill(samples, second), S_OK);
+    EXPECT_EQ(first.start, 0);
+    EXPECT_EQ(second.start, first.stop);
+    // The first block holds 448 frames: 101,587 units, stamped at half.
+    EXPECT_EQ(first.stop, 101587 / 2);
+    EXPECT_EQ(second.stop, (101587 + 232200) / 2);
+}
+
+TEST_F(OutputPin, NewStartRepositionsAndStampsFromIt) {
+    const REFERENCE_TIME start = 2 * kSecond;
+    const EngineRender expected = RenderWithEngine(ToneDocument(), 0, start);
+    ASSERT_TRUE(expected.ended);
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    SampleSource samples(8192);
+    Delivered before;
+    ASSERT_EQ(Fill(samples, before), S_OK);
+
+    LONGLONG position = start;
+    // The graph adds flags beyond the positioning bits.
+    ASSERT_EQ(
+        Seeking()->SetPositions(&position, AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime,
+                                nullptr, AM_SEEKING_NoPositioning),
+        S_OK);
+    Delivered next;
+    ASSERT_EQ(Fill(samples, next), S_OK);
+    EXPECT_EQ(next.start, 0);
+    EXPECT_EQ(next.stop, BlockTime(expected.blockValues[0], 2, 44100));
+    EXPECT_TRUE(std::equal(next.pcm.begin(), next.pcm.end(), expected.pcm.begin()));
+    ASSERT_EQ(next.pcm.size(), static_cast<std::size_t>(expected.blockValues[0]));
+}
+
+TEST_F(OutputPin, StartBeyondThePieceFailsAndKeepsTheNewPosition) {
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    LONGLONG duration = 0;
+    ASSERT_EQ(Seeking()->GetDuration(&duration), S_OK);
+    LONGLONG beyond = duration + 100 * kSecond;
+    EXPECT_EQ(Seeking()->SetPositions(&beyond, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
+              E_FAIL);
+    LONGLONG current = 0;
+    LONGLONG stop = 0;
+    EXPECT_EQ(Seeking()->GetPositions(&current, &stop), S_OK);
+    EXPECT_EQ(current, beyond);
+    EXPECT_EQ(stop, duration);
+}
+
+TEST_F(OutputPin, SeekingAnswersInMediaTimeOnly) {
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    DWORD capabilities = 0;
+    EXPECT_EQ(Seeking()->GetCapabilities(&capabilities), S_OK);
+    EXPECT_EQ(capabilities, 0x37u);
+    DWORD asked = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetCurrentPos;
+    EXPECT_EQ(Seeking()->CheckCapabilities(&asked), S_FALSE);
+    EXPECT_EQ(asked, static_cast<DWORD>(AM_SEEKING_CanSeekAbsolute));
+    asked = AM_SEEKING_CanPlayBackwards;
+    EXPECT_EQ(Seeking()->CheckCapabilities(&asked), E_FAIL);
+
+    EXPECT_EQ(Seeking()->IsFormatSupported(&TIME_FORMAT_MEDIA_TIME), S_OK);
+    EXPECT_EQ(Seeking()->IsFormatSupported(&TIME_FORMAT_SAMPLE), S_FALSE);
+    EXPECT_EQ(Seeking()->SetTimeFormat(&TIME_FORMAT_SAMPLE), E_INVALIDARG);
+    EXPECT_EQ(Seeking()->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME), S_OK);
+    GUID format = GUID_NULL;
+    EXPECT_EQ(Seeking()->GetTimeFormat(&format), S_OK);
+    EXPECT_TRUE(IsEqualGUID(format, TIME_FORMAT_MEDIA_TIME));
+    EXPECT_EQ(Seeking()->IsUsingTimeFormat(&TIME_FORMAT_SAMPLE), S_FALSE);
+    LONGLONG converted = 0;
+    EXPECT_EQ(Seeking()->ConvertTimeFormat(&converted, nullptr, 1234, &TIME_FORMAT_MEDIA_TIME),
+              S_OK);
+    EXPECT_EQ(converted, 1234);
+    EXPECT_EQ(Seeking()->ConvertTimeFormat(&converted, &TIME_FORMAT_SAMPLE, 1, nullptr),
+              E_INVALIDARG);
+    LONGLONG current = 0;
+    EXPECT_EQ(Seeking()->GetCurrentPosition(&current), E_NOTIMPL);
+    LONGLONG earliest = -1;
+    LONGLONG latest = -1;
+    EXPECT_EQ(Seeking()->GetAvailable(&earliest, &latest), S_OK);
+    LONGLONG duration = 0;
+    EXPECT_EQ(Seeking()->GetDuration(&duration), S_OK);
+    EXPECT_EQ(earliest, 0);
+    EXPECT_EQ(latest, duration);
+    // Stop positions: absolute, relative to the old stop, and relative to the start.
+    LONGLONG stop = 3 * kSecond;
+    EXPECT_EQ(Seeking()->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop,
+                                      AM_SEEKING_AbsolutePositioning),
+              S_OK);
+    stop = -kSecond;
+    EXPECT_EQ(Seeking()->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop,
+                                      AM_SEEKING_RelativePositioning | AM_SEEKING_ReturnTime),
+              S_OK);
+    EXPECT_EQ(stop, 2 * kSecond);
+    LONGLONG start = kSecond;
+    stop = kSecond / 2;
+    EXPECT_EQ(Seeking()->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                      AM_SEEKING_IncrementalPositioning),
+              S_OK);
+    EXPECT_EQ(Seeking()->GetStopPosition(&stop), S_OK);
+    EXPECT_EQ(stop, kSecond + kSecond / 2);
+    EXPECT_EQ(Seeking()->SetPositions(&start, AM_SEEKING_IncrementalPositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
+              E_INVALIDARG);
+    EXPECT_EQ(Seeking()->SetPositions(nullptr, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
+              E_POINTER);
+}
+
+TEST_F(OutputPin, FailedConstructionIsReported) {
+    TempFolder folder;
+    EXPECT_FALSE(MakePin(Wide(folder.File("missing.xml"))));
+    ComposedPlaylist playlist({"2", "0", 2, 4, false});
+    EXPECT_FALSE(MakePin(playlist.Path(), 10 * kSecond));  // no sequence to fill 10 s
+    EXPECT_TRUE(MakePin(playlist.Path(), kSecond));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "PlaybackGraph.h"
+
+#include <chrono>
+#include <cstdio>
+
+// Implemented by Wine's qedit; the platform's qedit.h does not declare them.
+extern "C" const CLSID CLSID_SampleGrabber;
+extern "C" const CLSID CLSID_NullRenderer;
+
+namespace {
+
+ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
+    ComPtr<IEnumPins> pins;
+    if (FAILED(filter->EnumPins(&pins))) {
+        return nullptr;
+    }
+    for (;;) {
+        ComPtr<IPin> pin;
+        if (pins->Next(1, pin.GetAddressOf(), nullptr) != S_OK) {
+            return nullptr;
+        }
+        PIN_DIRECTION found = PINDIR_INPUT;
+        if (SUCCEEDED(pin->QueryDirection(&found)) && found == direction) {
+            return pin;
+        }
+    }
+}
+
+}  // namespace
+
+STDMETHODIMP SampleCollector::QueryInterface(REFIID iid, void** object) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ISampleGrabberCB)) {
+        *object = static_cast<ISampleGrabberCB*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP SampleCollector::SampleCB(double, IMediaSample* sample) {
+    CollectedSample collected;
+    if (sample->GetTime(&collected.start, &collected.stop) != S_OK) {
+        collected.start = collected.stop = -1;
+    }
+    collected.discontinuity = sample->IsDiscontinuity() == S_OK;
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    const auto* values = reinterpret_cast<const std::int16_t*>(data);
+    collected.values = static_cast<std::size_t>(sample->GetActualDataLength()) / 2;
+    std::lock_guard<std::mutex> guard(lock);
+    collected.offset = pcm.size();
+    pcm.insert(pcm.end(), values, values + collected.values);
+    samples.push_back(collected);
+    return S_OK;
+}
+
+void SampleCollector::Take(std::vector<CollectedSample>& taken, std::vector<std::int16_t>& data) {
+    std::lock_guard<std::mutex> guard(lock);
+    taken = std::move(samples);
+    data = std::move(pcm);
+    samples.clear();
+    pcm.clear();
+}
+
+PlaybackGraph::PlaybackGraph(const FilterModule& module, const std::wstring& path,
+                             REFERENCE_TIME presetDuration) {
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                     reinterpret_cast<void**>(graph.GetAddressOf()));
+    if (graph == nullptr) {
+        return;
+    }
+    graph.As(&control);
+    graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()));
+    graph.As(&graphSeeking);
+    // No clock: the renderer takes every sample at once.
+    ComPtr<IMediaFilter> timing;
+    if (SUCCEEDED(graph.As(&timing))) {
+        timing->SetSyncSource(nullptr);
+    }
+
+    source = module.Create<IBaseFilter>();
+    if (source == nullptr) {
+        return;
+    }
+    source.As(&luseamless);
+    source.As(&fileSource);
+    if (presetDuration != 0) {
+        luseamless->SetRequestedDuration(presetDuration);
+    }
+    graph->AddFilter(source.Get(), L"LuSeamless");
+    loaded = fileSource->Load(path.c_str(), nullptr);
+    output = FilterOutputPin(source.Get());
+    if (output != nullptr) {
+        output.As(&pinSeeking);
+    }
+
+    CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                     reinterpret_cast<void**>(grabber.GetAddressOf()));
+    CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                     reinterpret_cast<void**>(renderer.GetAddressOf()));
+    ComPtr<ISampleGrabber> grabbing;
+    if (grabber == nullptr || renderer == nullptr || FAILED(grabber.As(&grabbing))) {
+        return;
+    }
+    AM_MEDIA_TYPE audio = {};
+    audio.majortype = MEDIATYPE_Audio;
+    audio.subtype = MEDIASUBTYPE_PCM;
+    grabbing->SetMediaType(&audio);
+    grabbing->SetBufferSamples(FALSE);
+    grabbing->SetCallback(&collector, 0);
+    graph->AddFilter(grabber.Get(), L"Grabber");
+    graph->AddFilter(renderer.Get(), L"Renderer");
+}
+
+PlaybackGraph::~PlaybackGraph() {
+    if (control != nullptr) {
+        control->Stop();
+    }
+}
+
+HRESULT PlaybackGraph::Connect() {
+    if (output == nullptr || grabber == nullptr || renderer == nullptr) {
+        return E_UNEXPECTED;
+    }
+    HRESULT hr = graph->Connect(output.Get(), FirstPin(grabber.Get(), PINDIR_INPUT).Get());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return graph->Connect(FirstPin(grabber.Get(), PINDIR_OUTPUT).Get(),
+                          FirstPin(renderer.Get(), PINDIR_INPUT).Get());
+}
+
+HRESULT PlaybackGraph::Disconnect() {
+    const ComPtr<IPin> pins[] = {output, FirstPin(grabber.Get(), PINDIR_INPUT),
+                                 FirstPin(grabber.Get(), PINDIR_OUTPUT),
+                                 FirstPin(renderer.Get(), PINDIR_INPUT)};
+    for (const ComPtr<IPin>& pin : pins) {
+        HRESULT hr = graph->Disconnect(pin.Get());
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    return S_OK;
+}
+
+bool PlaybackGraph::RunToCompletion(DWORD timeoutMilliseconds) {
+    if (FAILED(control->Run())) {
+        return false;
+    }
+    // An EC_COMPLETE of an earlier run may still be flagged: wait for a fresh one on the queue.
+    const DWORD deadline = GetTickCount() + timeoutMilliseconds;
+    while (static_cast<LONG>(deadline - GetTickCount()) > 0) {
+        long code = 0;
+        LONG_PTR first = 0;
+        LONG_PTR second = 0;
+        if (events->GetEvent(&code, &first, &second, 100) == S_OK) {
+            events->FreeEventParams(code, first, second);
+            if (code == EC_COMPLETE) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+HRESULT PlaybackGraph::PauseAndWait() {
+    HRESULT hr = control->Pause();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    OAFilterState state = State_Stopped;
+    return control->GetState(10000, &state);
+}
+
+Watchdog::Watchdog(DWORD milliseconds)
+    : watcher([this, milliseconds] {
+          std::unique_lock<std::mutex> guard(lock);
+          if (!finished.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                 [this] { return done; })) {
+              std::fprintf(stderr, "test overran %lu ms: ending the program\n",
+                           static_cast<unsigned long>(milliseconds));
+              std::fflush(stderr);
+              TerminateProcess(GetCurrentProcess(), 3);
+          }
+      }) {}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    finished.notify_all();
+    watcher.join();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Wine's filter graph manager playing a playlist: our filter, then the sample grabber, whose
+// callback collects every sample, then the null renderer, connected by the graph and run
+// without a clock, as fast as the samples come.
+
+#include <qedit.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FilterModule.h"
+
+struct CollectedSample {
+    REFERENCE_TIME start = -1;
+    REFERENCE_TIME stop = -1;
+    bool discontinuity = false;
+    std::size_t offset = 0;  // of its first value in the collected PCM
+    std::size_t values = 0;
+};
+
+class SampleCollector : public ISampleGrabberCB {
+  public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    // Owned by the graph's test, which outlives the graph.
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP SampleCB(double time, IMediaSample* sample) override;
+    STDMETHODIMP BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
+
+    // What arrived so far, and forgets it.
+    void Take(std::vector<CollectedSample>& samples, std::vector<std::int16_t>& pcm);
+
+  private:
+    std::mutex lock;
+    std::vector<CollectedSample> samples;
+    std::vector<std::int16_t> pcm;
+};
+
+class PlaybackGraph {
+  public:
+    // The filter on the document at path; a preset duration of 0 keeps the document's.
+    PlaybackGraph(const FilterModule& module, const std::wstring& path,
+                  REFERENCE_TIME presetDuration = 0);
+    ~PlaybackGraph();
+    PlaybackGraph(const PlaybackGraph&) = delete;
+    PlaybackGraph& operator=(const PlaybackGraph&) = delete;
+
+    // Our pin to the grabber and the grabber to the renderer, each by the graph; and apart.
+    HRESULT Connect();
+    HRESULT Disconnect();
+    // Runs until the renderer reports the end; false when it does not within the timeout.
+    bool RunToCompletion(DWORD timeoutMilliseconds = 20000);
+    // Pauses and waits until the pause is complete.
+    HRESULT PauseAndWait();
+    HRESULT Stop() { return control->Stop(); }
+
+    void Take(std::vector<CollectedSample>& samples, std::vector<std::int16_t>& pcm) {
+        collector.Take(samples, pcm);
+    }
+
+    SampleCollector collector;
+    ComPtr<IGraphBuilder> graph;
+    ComPtr<IMediaControl> control;
+    ComPtr<IMediaEvent> events;
+    ComPtr<IMediaSeeking> graphSeeking;
+    ComPtr<IBaseFilter> source;
+    ComPtr<ILuSeamless> luseamless;
+    ComPtr<IFileSourceFilter> fileSource;
+    ComPtr<IPin> output;
+    ComPtr<IMediaSeeking> pinSeeking;
+    ComPtr<IBaseFilter> grabber;
+    ComPtr<IBaseFilter> renderer;
+    HRESULT loaded = E_FAIL;
+};
+
+// Ends the test program when a test overruns its time, so that a hang fails instead of waiting.
+class Watchdog {
+  public:
+    explicit Watchdog(DWORD milliseconds);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+  private:
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watcher;
+};
