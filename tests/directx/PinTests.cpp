@@ -11,6 +11,7 @@
 #include "EngineRender.h"
 #include "FilterModule.h"
 #include "LuSeamlessStream.h"
+#include "TestInputPin.h"
 
 namespace {
 
@@ -244,6 +245,111 @@ TEST_F(OutputPin, AsksForOneBufferOfOneBlock) {
     EXPECT_EQ(pin->DecideBufferSize(&refusing, &proposed), VFW_E_ALREADY_COMMITTED);
     EXPECT_EQ(pin->DecideBufferSize(nullptr, &proposed), E_POINTER);
     EXPECT_EQ(pin->DecideBufferSize(&stingy, nullptr), E_POINTER);
+}
+
+const std::vector<BYTE> kStereo44100 = {0x01, 0x00, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x10,
+                                        0xB1, 0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x00, 0x00};
+const std::vector<BYTE> kMono48000 = {0x01, 0x00, 0x01, 0x00, 0x80, 0xBB, 0x00, 0x00, 0x00,
+                                      0x77, 0x01, 0x00, 0x02, 0x00, 0x10, 0x00, 0x00, 0x00};
+
+TEST_F(OutputPin, ConnectsWithItsOwnTypeBeforeThePeers) {
+    ComposedPlaylist playlist;
+    ASSERT_TRUE(MakePin(playlist.Path()));
+    IPin* output = static_cast<IPin*>(pin.get());
+    TestInputPin peer;
+    peer.offers = {{MEDIATYPE_Audio, MEDIASUBTYPE_PCM, kMono48000}};
+    ASSERT_EQ(output->Connect(&peer, nullptr), S_OK);
+    EXPECT_EQ(peer.connector, output);
+    EXPECT_EQ(peer.connectedFormat, kStereo44100);
+    AM_MEDIA_TYPE type = {};
+    ASSERT_EQ(output->ConnectionMediaType(&type), S_OK);
+    EXPECT_EQ(std::vector<BYTE>(type.pbFormat, type.pbFormat + type.cbFormat), kStereo44100);
+    CoTaskMemFree(type.pbFormat);
+    ComPtr<IPin> connectedTo;
+    EXPECT_EQ(output->ConnectedTo(&connectedTo), S_OK);
+    EXPECT_EQ(connectedTo.Get(), static_cast<IPin*>(&peer));
+
+    EXPECT_EQ(output->Connect(&peer, nullptr), VFW_E_ALREADY_CONNECTED);
+    EXPECT_EQ(output->Disconnect(), S_OK);
+    EXPECT_EQ(output->Disconnect(), S_FALSE);
+    EXPECT_EQ(output->ConnectedTo(&connectedTo), VFW_E_NOT_CONNECTED);
+    EXPECT_EQ(connectedTo.Get(), nullptr);
+    EXPECT_EQ(output->ConnectionMediaType(&type), VFW_E_NOT_CONNECTED);
+}
+
+TEST_F(OutputPin, ConnectionHonoursTheTypeAsked) {
+    ComposedPlaylist playlist;
+    ASSERT_TRUE(MakePin(playlist.Path()));
+    IPin* output = static_cast<IPin*>(pin.get());
+    struct AskedCase {
+        const char* name;
+        GUID major;
+        GUID formattype;
+        std::vector<BYTE> format;
+        HRESULT result;
+        std::vector<BYTE> connected;
+    };
+    const AskedCase cases[] = {
+        {"audio of any format", MEDIATYPE_Audio, GUID_NULL, {}, S_OK, kStereo44100},
+        {"video", MEDIATYPE_Video, GUID_NULL, {}, VFW_E_NO_ACCEPTABLE_TYPES, {}},
+        // A complete type is tried as it is, and any PCM is accepted.
+        {"mono PCM at 48 kHz", MEDIATYPE_Audio, FORMAT_WaveFormatEx, kMono48000, S_OK, kMono48000},
+    };
+    for (const AskedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestInputPin peer;
+        peer.offers = {{MEDIATYPE_Audio, MEDIASUBTYPE_PCM, kMono48000}};
+        AM_MEDIA_TYPE asked = {};
+        asked.majortype = c.major;
+        asked.subtype = MEDIASUBTYPE_PCM;
+        asked.formattype = c.formattype;
+        asked.cbFormat = static_cast<ULONG>(c.format.size());
+        asked.pbFormat = const_cast<BYTE*>(c.format.data());
+        EXPECT_EQ(output->Connect(&peer, &asked), c.result);
+        EXPECT_EQ(peer.connectedFormat, c.connected);
+        output->Disconnect();
+    }
+}
+
+TEST_F(OutputPin, ConnectionNeedsMemoryTransportAndAnAllocatorThatGrantsTheBuffer) {
+    ComposedPlaylist playlist;
+    ASSERT_TRUE(MakePin(playlist.Path()));
+    IPin* output = static_cast<IPin*>(pin.get());
+
+    TestInputPin withoutTransport;
+    withoutTransport.memoryTransport = false;
+    EXPECT_EQ(output->Connect(&withoutTransport, nullptr), VFW_E_NO_TRANSPORT);
+    EXPECT_FALSE(pin->IsConnected());
+
+    // The peer's own allocator is used when it grants the buffer...
+    ComPtr<IMemAllocator> system;
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_IMemAllocator,
+                                              reinterpret_cast<void**>(system.GetAddressOf())));
+    TestInputPin generous;
+    generous.ownAllocator = system.Get();
+    generous.hasRequirements = true;
+    generous.requirements = {3, 10, 16, 8};
+    ASSERT_EQ(output->Connect(&generous, nullptr), S_OK);
+    EXPECT_EQ(generous.notified, system.Get());
+    ALLOCATOR_PROPERTIES granted = {};
+    ASSERT_EQ(system->GetProperties(&granted), S_OK);
+    EXPECT_EQ(granted.cBuffers, 1);
+    EXPECT_EQ(granted.cbBuffer, 8192);
+    EXPECT_EQ(granted.cbAlign, 16);
+    EXPECT_EQ(granted.cbPrefix, 8);
+    ASSERT_EQ(output->Disconnect(), S_OK);
+
+    // ...and the pin's own when it does not.
+    StingyAllocator stingy;
+    TestInputPin mean;
+    mean.ownAllocator = &stingy;
+    ASSERT_EQ(output->Connect(&mean, nullptr), S_OK);
+    ASSERT_NE(mean.notified, nullptr);
+    EXPECT_NE(mean.notified, static_cast<IMemAllocator*>(&stingy));
+    ASSERT_EQ(mean.notified->GetProperties(&granted), S_OK);
+    EXPECT_EQ(granted.cbBuffer, 8192);
+    ASSERT_EQ(output->Disconnect(), S_OK);
 }
 
 TEST_F(OutputPin, SamplesCarryTheEngineBlocksTimedFromTheStart) {

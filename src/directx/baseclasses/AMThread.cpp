@@ -30,7 +30,12 @@ DWORD CAMThread::CallWorker(DWORD request) {
     }
     requestParameter = request;
     SetEvent(requestEvent);
-    WaitForSingleObject(replyEvent, INFINITE);
+    // A worker that has ended will never reply.
+    HANDLE waits[] = {replyEvent, thread};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        ResetEvent(requestEvent);
+        return static_cast<DWORD>(E_FAIL);
+    }
     return replyValue;
 }
 

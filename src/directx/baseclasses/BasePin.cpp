@@ -54,9 +54,9 @@ HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const AM_MEDIA_TYPE* partial)
     if (partial != nullptr && !CMediaType(*partial).IsPartiallySpecified()) {
         return AttemptConnection(receivePin, partial);
     }
-    // The peer's preferences first, then this pin's own.
+    // This pin's own types first, which describe its data exactly, then the peer's.
     HRESULT result = VFW_E_NO_ACCEPTABLE_TYPES;
-    IPin* const offering[] = {receivePin, this};
+    IPin* const offering[] = {this, receivePin};
     for (IPin* pin : offering) {
         IEnumMediaTypes* types = nullptr;
         if (SUCCEEDED(pin->EnumMediaTypes(&types))) {
