@@ -12,16 +12,23 @@
 # turned into Unix ones, once it has ended.
 #
 # Adding a Wine test: build it in the Windows build like any test (luseamless_test, or add_test
-# with COMMAND <target>); it runs under Wine by itself.
+# with COMMAND <target>); ctest runs it under Wine by itself. A command that is no target of
+# ours, such as Wine's regsvr32 or reg, names the runner itself:
+#   add_test(NAME register COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} regsvr32 /s
+#     $<TARGET_FILE:LuSeamless>)
+# Unix paths work as arguments (they resolve on drive Z:); the exit code is the program's.
 #
 # A prefix of its own, for a test that changes the prefix's registry (regsvr32, COM servers):
 # set LUSEAMLESS_WINEPREFIX in the test's environment, either to an absolute folder or to a
 # plain name, which gives the folder <DIR>-<name> beside the shared prefix:
-#   set_tests_properties(registration PROPERTIES
+#   set_tests_properties(register PROPERTIES
 #     ENVIRONMENT_MODIFICATION LUSEAMLESS_WINEPREFIX=set:registration)
-#   gtest_discover_tests(filter_tests PROPERTIES
+#   gtest_discover_tests(filter_tests DISCOVERY_TIMEOUT 60 PROPERTIES
 #     ENVIRONMENT_MODIFICATION LUSEAMLESS_WINEPREFIX=set:filter)
-# Tests that share such a prefix and must not overlap also need RESOURCE_LOCK.
+# Its first use makes it (about 9 s; 0.6 GB for win32, 1.3 GB for win64), so share one name
+# among the tests that need one, and give them a RESOURCE_LOCK when they must not overlap.
+# Discovery (--gtest_list_tests) always runs in the shared prefix and may make it: keep
+# DISCOVERY_TIMEOUT well above 10 s.
 #
 # By hand: cmake/wine-run.sh --arch win32 --prefix build/win32/wine-prefix build/win32/bin/x.exe
 set -uo pipefail
@@ -41,7 +48,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 case $arch in win32 | win64) ;; *) usage ;; esac
-[ -n "$prefix" ] && [ $# -gt 0 ] || usage
+if [ -z "$prefix" ] || [ $# -eq 0 ]; then usage; fi
 
 if [ -n "${LUSEAMLESS_WINEPREFIX-}" ]; then
     case $LUSEAMLESS_WINEPREFIX in
@@ -51,7 +58,8 @@ if [ -n "${LUSEAMLESS_WINEPREFIX-}" ]; then
     esac
 fi
 
-export WINEPREFIX=$(realpath -m "$prefix") WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX=$(realpath -m "$prefix")
+export WINEPREFIX WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
 output=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
@@ -76,19 +84,33 @@ if [ ! -f "$ready" ]; then
     exec 9>&-
 fi
 
-# In the background, so that a timeout's signal can end the program we started.
-wine "$@" >"$output/stdout" 2>"$output/stderr" &
-program=$!
+# Runs the program once, in the background so that a timeout's signal can end it; sets status.
+run_program() {
+    wine "$@" >"$output/stdout" 2>"$output/stderr" &
+    program=$!
+    wait "$program" 2>/dev/null
+    status=$?
+    # A signal ends the wait early; the second one collects the ended program.
+    if [ -n "$interrupted" ]; then
+        wait "$program" 2>/dev/null
+        status=$?
+    fi
+}
+
+# 32-bit Wine 8 itself sometimes dies of SIGSEGV (status 139) when a process ends while one of
+# its threads is still starting, such as the watcher thread that GoogleTest starts for its
+# thread-local data. That is no result of the program's: run it again, at most twice.
+program=
 interrupted=
 trap 'interrupted=1; kill "$program" 2>/dev/null' TERM INT
-wait "$program"
-status=$?
-# A signal ends the wait early; the second one collects the ended program.
-if [ -n "$interrupted" ]; then
-    wait "$program"
-    status=$?
-fi
+for attempt in 1 2 3; do
+    run_program "$@"
+    if [ $status -ne 139 ] || [ -n "$interrupted" ] || [ $attempt -eq 3 ]; then
+        break
+    fi
+    echo "$0: Wine crashed (SIGSEGV) on attempt $attempt; running the program again" >&2
+done
 
 print_output "$output/stdout"
 print_output "$output/stderr" >&2
-exit $status
+exit "$status"
