@@ -121,9 +121,9 @@ void ReviewArrangement(const std::string& path, const DocumentLocations& locatio
         }
     }
     if (!probe.SetDurationSeconds(seconds)) {
-        findings.Error(path, "the default duration (DefaultDuration \"" + duration.text +
-                                 "\") cannot be arranged: " + ShortfallReason(probe, seconds) +
-                                 "; the filter refuses the playlist");
+        findings.Refusal(path, "the default duration (DefaultDuration \"" + duration.text +
+                                   "\") cannot be arranged: " + ShortfallReason(probe, seconds) +
+                                   "; the filter refuses the playlist");
     }
 
     const DurationText fading = ReadDurationText(document, "DefaultFadingDuration");
@@ -131,8 +131,8 @@ void ReviewArrangement(const std::string& path, const DocumentLocations& locatio
         const double fade = ReviewDurationText(path, "DefaultFadingDuration", fading, findings);
         REFERENCE_TIME fadeTime = 0;
         if (!SecondsToReferenceTime(fade, fadeTime)) {
-            findings.Error(path, "DefaultFadingDuration \"" + fading.text +
-                                     "\" is not a usable time: the filter refuses the playlist");
+            findings.Refusal(path, "DefaultFadingDuration \"" + fading.text +
+                                       "\" is not a usable time: the filter refuses the playlist");
         } else if (fade < 0.0) {
             findings.Warning(path, "DefaultFadingDuration is negative: the piece is not faded");
         } else if (seconds > 0.0 && fade > seconds) {

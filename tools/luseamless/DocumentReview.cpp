@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -202,12 +203,20 @@ class Reviewer {
             locations.sequences.push_back(At(*e));
             const SequenceTextReading reading = ReviewSequenceText(text);
             if (!reading.readsAsWritten) {
-                findings.Error(At(*e),
-                               "sequence \"" + std::string(text) + "\" reads as " +
-                                   IdList(reading.read) + ", not as written (" +
-                                   IdList(reading.written) +
-                                   "): write ids of up to four digits without leading "
-                                   "zeros, each followed by one separator, as in \"1,2,3\"");
+                const std::string misread =
+                    "sequence \"" + std::string(text) + "\" reads as " + IdList(reading.read) +
+                    ", not as written (" + IdList(reading.written) +
+                    "): write ids of up to four digits without leading zeros, each followed by "
+                    "one separator, as in \"1,2,3\"";
+                // Read as ids that name no sample, it makes the filter refuse the playlist.
+                const bool undefined =
+                    std::any_of(reading.read.begin(), reading.read.end(),
+                                [this](SampleId id) { return loaded.SampleTable.count(id) == 0; });
+                if (undefined) {
+                    findings.Refusal(At(*e), misread);
+                } else {
+                    findings.Error(At(*e), misread);
+                }
                 continue;
             }
             if (!reading.singleSeparators) {
@@ -218,10 +227,10 @@ class Reviewer {
             }
             for (SampleId id : reading.read) {
                 if (loaded.SampleTable.count(id) == 0) {
-                    findings.Error(At(*e), "sequence \"" + std::string(text) + "\" names sample " +
-                                               std::to_string(id) +
-                                               ", which no <Sample> defines: the filter refuses "
-                                               "the playlist");
+                    findings.Refusal(At(*e), "sequence \"" + std::string(text) +
+                                                 "\" names sample " + std::to_string(id) +
+                                                 ", which no <Sample> defines: the filter refuses "
+                                                 "the playlist");
                 }
             }
         }
@@ -269,7 +278,7 @@ std::string Lowercased(const char* text) {
 bool ParseDocument(const std::string& path, TiXmlDocument& xml, Findings& findings) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (file == nullptr) {
-        findings.Error(path, std::string("cannot be read: ") + std::strerror(errno));
+        findings.Refusal(path, std::string("cannot be read: ") + std::strerror(errno));
         return false;
     }
     long size = -1;
@@ -278,17 +287,17 @@ bool ParseDocument(const std::string& path, TiXmlDocument& xml, Findings& findin
         std::fseek(file.get(), 0, SEEK_SET);
     }
     if (size < 0) {
-        findings.Error(path, "cannot be read: its size is unknown");
+        findings.Refusal(path, "cannot be read: its size is unknown");
         return false;
     }
     if (size > MaxDocumentSize) {
-        findings.Error(path, "is " + std::to_string(size) + " bytes, larger than the " +
-                                 std::to_string(MaxDocumentSize) +
-                                 " bytes (3 MiB) a playlist may have");
+        findings.Refusal(path, "is " + std::to_string(size) + " bytes, larger than the " +
+                                   std::to_string(MaxDocumentSize) +
+                                   " bytes (3 MiB) a playlist may have");
         return false;
     }
     if (size == 0) {
-        findings.Error(path, "is empty");
+        findings.Refusal(path, "is empty");
         return false;
     }
     if (!xml.LoadFile(file.get())) {
@@ -296,7 +305,7 @@ bool ParseDocument(const std::string& path, TiXmlDocument& xml, Findings& findin
         if (xml.ErrorRow() > 0) {
             where += ":" + std::to_string(xml.ErrorRow()) + ":" + std::to_string(xml.ErrorCol());
         }
-        findings.Error(where, "is not well-formed XML: " + Lowercased(xml.ErrorDesc()));
+        findings.Refusal(where, "is not well-formed XML: " + Lowercased(xml.ErrorDesc()));
         return false;
     }
     return true;
@@ -313,19 +322,19 @@ bool ReviewDocument(const std::string& path, ScalableAudioDocument& loaded,
     }
     const TiXmlElement* root = xml.FirstChildElement();
     if (root == nullptr) {
-        findings.Error(path, std::string("holds no element; its root must be <") + kRoot + ">");
+        findings.Refusal(path, std::string("holds no element; its root must be <") + kRoot + ">");
         return false;
     }
     if (std::strcmp(root->Value(), kRoot) != 0) {
         const bool otherCase = strcasecmp(root->Value(), kRoot) == 0;
-        findings.Error(
+        findings.Refusal(
             path + ":" + std::to_string(root->Row()) + ":" + std::to_string(root->Column()),
             std::string("the root element is <") + root->Value() + ">; it must be <" + kRoot + ">" +
                 (otherCase ? " (names are case-sensitive)" : ""));
         return false;
     }
     if (!loaded.LoadDocument(WidePath(path).c_str())) {
-        findings.Error(path, "the filter's loader refuses it");
+        findings.Refusal(path, "the filter's loader refuses it");
         return false;
     }
     Reviewer(path, loaded, locations, findings).Root(*root);

@@ -11,8 +11,8 @@ int Findings::WarningCount() const {
     return static_cast<int>(all.size()) - ErrorCount();
 }
 
-const Finding* Findings::FirstError() const {
-    auto first = std::find_if(all.begin(), all.end(), [](const Finding& f) { return f.error; });
+const Finding* Findings::FirstRefusal() const {
+    auto first = std::find_if(all.begin(), all.end(), [](const Finding& f) { return f.refusal; });
     return first != all.end() ? &*first : nullptr;
 }
 

@@ -7,23 +7,27 @@
 
 struct Finding {
     bool error;
+    bool refusal;       // an error for which the filter refuses to load the playlist
     std::string where;  // "playlist.xml:12:5", "playlist.xml" or a sample file's path
     std::string text;
 };
 
 class Findings {
   public:
+    void Refusal(const std::string& where, const std::string& text) {
+        all.push_back({true, true, where, text});
+    }
     void Error(const std::string& where, const std::string& text) {
-        all.push_back({true, where, text});
+        all.push_back({true, false, where, text});
     }
     void Warning(const std::string& where, const std::string& text) {
-        all.push_back({false, where, text});
+        all.push_back({false, false, where, text});
     }
     const std::vector<Finding>& All() const { return all; }
     int ErrorCount() const;
     int WarningCount() const;
-    // The first error, or null.
-    const Finding* FirstError() const;
+    // The first refusal, or null.
+    const Finding* FirstRefusal() const;
 
   private:
     std::vector<Finding> all;

@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(e);
         }
+        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+            return ReportUsage(app, std::string("\"") + argv[1] +
+                                        "\" is not a command: use render, arrange, info, check "
+                                        "or make-sample");
+        }
         return ReportUsage(app, e.what());
     }
 

@@ -18,7 +18,7 @@ std::string WhyRefused(const std::string& path) {
         return "the decoder library " + DisplayPath(decoder) + " is missing";
     }
     const Findings findings = ReviewPlaylist(path);
-    if (const Finding* first = findings.FirstError()) {
+    if (const Finding* first = findings.FirstRefusal()) {
         return first->where + ": " + first->text;
     }
     return path + ": the playlist cannot be loaded";

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <vector>
+
+#include "CliFixtures.h"
+#include "FixtureSignals.h"
+#include "SignalMeasures.h"
+#include "TempFolder.h"
+#include "ToolRunner.h"
+#include "WavFiles.h"
+
+namespace {
+
+using namespace fixtures;
+
+constexpr double kLeastSnrDb = 30.0;
+constexpr std::int64_t kSeamWindow = 256;  // sample frames either side of a seam
+constexpr double kUnitsPerSample = 1e7 / kSampleRate;
+
+// Sample frames of a piece of the given length at 44.1 kHz, as the engine counts them.
+std::int64_t FramesOfPiece(double seconds) {
+    const double units = std::floor(seconds * 1e7);
+    return static_cast<std::int64_t>(std::floor(units / 1e7 * kSampleRate));
+}
+
+// Renders playlist with the extra arguments and reads the result back.
+Wav Render(const TempFolder& folder, const std::string& playlist,
+           const std::vector<std::string>& extra, const std::string& name = "out.wav") {
+    std::vector<std::string> arguments = {"render", playlist, "-o", folder.File(name)};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Standard error is no terminal here, so there is no progress bar either.
+    EXPECT_EQ(run.err, "");
+    return ReadWav(folder.File(name));
+}
+
+class ToneFolder : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    std::string playlist;
+
+    void SetUp() override {
+        CopyRealSamples(folder);
+        playlist = folder.Write("tone.xml", TonePlaylistFading("1"));
+    }
+};
+
+using RenderTest = ToneFolder;
+
+TEST_F(RenderTest, ToneCutIntoFilesComesBackWholeAtTheExactLength) {
+    const Wav wav = Render(folder, playlist, {"--fade", "0"});
+    ASSERT_TRUE(wav.read);
+    EXPECT_EQ(wav.channels, 2u);
+    EXPECT_EQ(wav.sampleRate, kSampleRate);
+    EXPECT_EQ(wav.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_EQ(wav.Frames(), FramesOfPiece(3.85));
+
+    const std::vector<float> played = wav.Floats();
+    const std::vector<float> ideal = ToneSamples(kStereoTone, 0, wav.Frames() + 64);
+    for (std::int64_t seam : {kIntroEnd, kSequenceEnd}) {
+        SCOPED_TRACE("seam at " + std::to_string(seam));
+        EXPECT_EQ(BestLag(played, ideal, 2, seam - kSeamWindow, seam + kSeamWindow, 32), 0);
+        EXPECT_GE(SnrDb(played, ideal, 2 * (seam - kSeamWindow), 2 * (seam + kSeamWindow)),
+                  kLeastSnrDb);
+    }
+    EXPECT_GE(SnrDb(played, ideal, 0, played.size()), kLeastSnrDb);
+}
+
+TEST_F(RenderTest, StandardOutputReceivesTheSameFile) {
+    Render(folder, playlist, {"--quiet"}, "file.wav");
+    const ToolRun run = RunTool({"render", playlist, "-o", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream file(folder.File("file.wav"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_GT(bytes.size(), 44u);
+    EXPECT_TRUE(run.out == bytes);
+}
+
+TEST_F(RenderTest, DurationOptionSetsTheLength) {
+    const Wav wav = Render(folder, playlist, {"--duration", "7.3"});
+    EXPECT_EQ(wav.Frames(), FramesOfPiece(7.3));
+    // 0 keeps the playlist's default.
+    EXPECT_EQ(Render(folder, playlist, {"-d", "0"}).Frames(), FramesOfPiece(3.85));
+}
+
+struct StartCase {
+    const char* name;
+    double seconds;  // each a whole number of samples, inside intro, sequence and outro
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderStartTest : public ToneFolder, public ::testing::WithParamInterface<StartCase> {};
+
+// Playing time of every sample, as the tool measures it.
+std::map<int, std::int64_t> SampleDurations(const std::string& playlist) {
+    const ToolRun run = RunTool({"info", playlist, "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json info = nlohmann::json::parse(run.out);
+    std::map<int, std::int64_t> durations;
+    for (const auto& sample : info.at("samples")) {
+        durations[sample.at("sampleId").get<int>()] = sample.at("duration").get<std::int64_t>();
+    }
+    return durations;
+}
+
+TEST_P(RenderStartTest, WritesTheTailOfTheFullRender) {
+    const Wav full = Render(folder, playlist, {"--quiet"}, "full.wav");
+    const double seconds = GetParam().seconds;
+    const Wav tail = Render(folder, playlist, {"--start", std::to_string(seconds)}, "tail.wav");
+    ASSERT_TRUE(full.read);
+    ASSERT_TRUE(tail.read);
+
+    // Where playback resumes: the entry that holds the time, by the measured durations, and
+    // the sample within it.
+    std::map<int, std::int64_t> durations = SampleDurations(playlist);
+    const std::int64_t entryDurations[3] = {durations[1], durations[3], durations[2]};
+    const std::int64_t contentStarts[3] = {0, kIntroEnd, kSequenceEnd};
+    const auto t = static_cast<std::int64_t>(std::floor(seconds * 1e7));
+    std::int64_t entryStart = 0;
+    int entry = 0;
+    while (entryStart + entryDurations[entry] <= t) {
+        entryStart += entryDurations[entry++];
+    }
+    const std::int64_t resume =
+        contentStarts[entry] + static_cast<std::int64_t>(std::floor(
+                                   static_cast<double>(t - entryStart) / kUnitsPerSample));
+    const std::int64_t delivered =
+        static_cast<std::int64_t>(std::floor(static_cast<double>(t) / 1e7 * kSampleRate * 2));
+    ASSERT_EQ(tail.Frames(), full.Frames() - delivered / 2);
+
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < tail.values.size(); ++i) {
+        differing += tail.values[i] != full.values[static_cast<std::size_t>(resume) * 2 + i];
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RenderStartTest,
+                         ::testing::Values(StartCase{"InsideIntro", 0.5},
+                                           StartCase{"InsideSequence", 1.5},
+                                           StartCase{"InsideOutro", 3.2}),
+                         [](const ::testing::TestParamInfo<StartCase>& param) {
+                             return param.param.name;
+                         });
+
+struct FadeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    double fadeSeconds;  // the playlist's own is 1 s
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderFadeTest : public ToneFolder, public ::testing::WithParamInterface<FadeCase> {};
+
+TEST_P(RenderFadeTest, FadesLinearlyToTheEnd) {
+    const Wav plain = Render(folder, playlist, {"--fade", "0"}, "plain.wav");
+    const Wav faded = Render(folder, playlist, GetParam().arguments, "faded.wav");
+    ASSERT_EQ(faded.Frames(), plain.Frames());
+    const std::int64_t n = plain.Frames();
+    const auto fadeFrames = static_cast<std::int64_t>(
+        std::floor(std::floor(GetParam().fadeSeconds * 1e7) / 1e7 * kSampleRate));
+
+    if (fadeFrames == 0) {
+        // Unfaded to the last sample: the end is the tone itself.
+        const std::vector<float> played = faded.Floats();
+        const std::vector<float> ideal = ToneSamples(kStereoTone, 0, n);
+        EXPECT_GE(SnrDb(played, ideal, 2 * (n - kSampleRate / 2), 2 * n), kLeastSnrDb);
+        return;
+    }
+    // Blocks that begin before the fade are untouched; those that begin inside it carry the
+    // gain of frames left over frames in the fade, to within the 16-bit rounding.
+    std::int64_t untouched = 0;
+    double largestError = 0.0;
+    for (std::int64_t frame = 0; frame < n; ++frame) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            const std::size_t i = static_cast<std::size_t>(frame) * 2 + c;
+            if (frame < n - fadeFrames) {
+                untouched += faded.values[i] == plain.values[i];
+            } else if (frame >= n - fadeFrames + 1024) {
+                const double gain = static_cast<double>(n - frame) / fadeFrames;
+                largestError =
+                    std::max(largestError, std::fabs(faded.values[i] - plain.values[i] * gain));
+            }
+        }
+    }
+    EXPECT_EQ(untouched, 2 * (n - fadeFrames));
+    EXPECT_LE(largestError, 1.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RenderFadeTest,
+                         ::testing::Values(FadeCase{"PlaylistDefault", {}, 1.0},
+                                           FadeCase{"Option", {"--fade", "2"}, 2.0},
+                                           FadeCase{"OptionZeroSwitchesItOff", {"-f", "0"}, 0.0}),
+                         [](const ::testing::TestParamInfo<FadeCase>& param) {
+                             return param.param.name;
+                         });
+
+TEST_F(RenderTest, PlaybackFailureEndsWithOneLineAndNoFile) {
+    // The sequence's fifth frame claims more samples than a frame decodes to.
+    EditFrames(folder.File(kSequenceFile), [](unsigned char* h, std::size_t i) {
+        if (i == 4) {
+            SetSampleCount(h, 1500);
+        }
+    });
+    const ToolRun run = RunTool({"render", playlist, "-o", folder.File("out.wav")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("luseamless: playback failed at 1.", 0), 0u) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out.wav")));
+}
+
+TEST(DemoRenderTest, SixtySecondsWithFiveSecondFadeEndExactlyOnTime) {
+    TempFolder folder;
+    const ToolRun run = RunTool({"render", DemoPlaylist(), "-o", folder.File("demo.wav"),
+                                 "--duration", "60", "--fade", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Wav wav = ReadWav(folder.File("demo.wav"));
+    ASSERT_TRUE(wav.read);
+    EXPECT_EQ(wav.channels, 2u);
+    EXPECT_EQ(wav.sampleRate, 44100u);
+    EXPECT_EQ(wav.Frames(), 60 * 44100);
+}
+
+}  // namespace

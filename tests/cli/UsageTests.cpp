@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CliFixtures.h"
+#include "TempFolder.h"
+#include "ToolRunner.h"
+
+namespace {
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "PLAYLIST" and "OUT" stand for real paths
+    int exitCode;
+    const char* message;  // in the one line on standard error
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, EndsWithItsExitCodeAndOneLine) {
+    const UsageCase& c = GetParam();
+    TempFolder folder;
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) {
+        arguments.push_back(a == "PLAYLIST" ? DemoPlaylist() : a == "OUT" ? folder.File("out") : a);
+    }
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("luseamless: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UsageTest,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, 2, "A subcommand is required"},
+        UsageCase{"UnknownCommand", {"play", "PLAYLIST"}, 2, "play"},
+        UsageCase{"NoPlaylist", {"render", "-o", "OUT"}, 2, "PLAYLIST is required"},
+        UsageCase{"NoOutput", {"render", "PLAYLIST"}, 2, "--output is required"},
+        UsageCase{"UnknownOption", {"arrange", "PLAYLIST", "--loud"}, 2, "--loud"},
+        UsageCase{"DurationNotANumber",
+                  {"render", "PLAYLIST", "-o", "OUT", "-d", "long"},
+                  2,
+                  "--duration"},
+        UsageCase{
+            "FadeNotATime", {"render", "PLAYLIST", "-o", "OUT", "--fade", "nan"}, 2, "--fade"},
+        UsageCase{
+            "StartBeforeThePiece", {"render", "PLAYLIST", "-o", "OUT", "-s", "-1"}, 2, "--start"},
+        UsageCase{"BitrateNotARate",
+                  {"make-sample", "in.wav", "-o", "OUT", "--bitrate", "fast"},
+                  2,
+                  "--bitrate"},
+        UsageCase{"PlaylistMissing",
+                  {"render", "missing.xml", "-o", "OUT"},
+                  1,
+                  "missing.xml: cannot be read"},
+        UsageCase{"StartBeyondThePiece",
+                  {"render", "PLAYLIST", "-o", "OUT", "-s", "70", "-d", "60"},
+                  1,
+                  "cannot start at 70.000 s: the arranged piece lasts 60.000 s"},
+        UsageCase{"InfoPlaylistMissing", {"info", "missing.xml"}, 1, "missing.xml: cannot be read"},
+        UsageCase{"WavMissing",
+                  {"make-sample", "missing.wav", "-o", "OUT"},
+                  1,
+                  "cannot read missing.wav"}),
+    [](const ::testing::TestParamInfo<UsageCase>& param) { return param.param.name; });
+
+TEST(HelpTest, EveryCommandHasHelpAndTheToolAVersion) {
+    for (const char* command : {"render", "arrange", "info", "check", "make-sample"}) {
+        const ToolRun run = RunTool({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << command;
+        EXPECT_NE(run.out.find(std::string("Usage: luseamless ") + command), std::string::npos)
+            << run.out;
+    }
+    const ToolRun version = RunTool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("luseamless ", 0), 0u) << version.out;
+}
+
+}  // namespace
