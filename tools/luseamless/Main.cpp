@@ -26,6 +26,7 @@ CLI::App* AddRender(CLI::App& app, RenderOptions& o) {
     c->add_option("-f,--fade", o.fade, "length of the fade-out in seconds; 0 switches it off");
     c->add_option("-s,--start", o.start, "write the piece from this time on, in seconds");
     c->add_flag("--quiet", o.quiet, "no progress bar");
+    c->footer("Example: luseamless render demo.xml -o demo.wav --duration 60 --fade 5");
     return c;
 }
 
@@ -35,6 +36,7 @@ CLI::App* AddArrange(CLI::App& app, ArrangeOptions& o) {
     c->add_option("-d,--duration", o.duration,
                   "length in seconds; 0 or less keeps the playlist's default");
     c->add_flag("--json", o.json, "one JSON object, times in 100 ns units");
+    c->footer("Example: luseamless arrange demo.xml --duration 60");
     return c;
 }
 
@@ -43,6 +45,7 @@ CLI::App* AddInfo(CLI::App& app, InfoOptions& o) {
         "info", "Show a playlist's meta-information, samples, sequences and stream format");
     AddPlaylist(*c, o.playlist);
     c->add_flag("--json", o.json, "one JSON object, sample times in 100 ns units");
+    c->footer("Example: luseamless info demo.xml --json");
     return c;
 }
 
@@ -50,6 +53,7 @@ CLI::App* AddCheck(CLI::App& app, CheckOptions& o) {
     CLI::App* c = app.add_subcommand(
         "check", "Report everything that makes the filter refuse or misplay a playlist");
     AddPlaylist(*c, o.playlist);
+    c->footer("Example: luseamless check demo.xml");
     return c;
 }
 
@@ -60,6 +64,7 @@ CLI::App* AddMakeSample(CLI::App& app, MakeSampleOptions& o) {
     c->add_option("-o,--output", o.output, "sample file (ADTS) to write")->required();
     c->add_option("--bitrate", o.bitrate, "AAC bit rate, such as 128k or 192000")
         ->capture_default_str();
+    c->footer("Example: luseamless make-sample loop.wav -o loop.aac --bitrate 160k");
     return c;
 }
 
