@@ -10,6 +10,12 @@
 #include "DirectDecoder.h"
 #include "EnginePipeline.h"
 
+// The decoder library beside the program: the FAAD2 stand-in in bin/, the libavcodec one in
+// bin/avdec/.
+#ifndef LUSEAMLESS_BENCH_DECODER
+#define LUSEAMLESS_BENCH_DECODER "faad"
+#endif
+
 namespace {
 
 constexpr double kPieceSeconds = 600.0;
@@ -73,7 +79,9 @@ void Faad(benchmark::State& state, bench::FaadOutput output) {
     ReportRealTime(state);
 }
 
-BENCHMARK(Engine)->Name("pipeline/engine_pcm16")->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine)
+    ->Name("pipeline/engine_pcm16/" LUSEAMLESS_BENCH_DECODER)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Faad, float, bench::FaadOutput::kFloat)
     ->Name("pipeline/faad_float")
     ->Unit(benchmark::kMillisecond);

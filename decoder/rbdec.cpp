@@ -1,9 +1,9 @@
-// The decoder library's three entry points on FAAD2. Each instance owns its output buffer, so
-// a block stays valid and writable until the next call, and reports the stream's own channel
-// count: FAAD2 widens mono to two identical channels, of which one is kept.
+// The decoder library's three entry points on FAAD2. A block points into its instance's own
+// output (FAAD2's buffer of that instance, which it only ever writes), so it stays valid and
+// writable until the next call, and reports the stream's own channel count: FAAD2 widens mono
+// to two identical channels, of which one is kept.
 #include <neaacdec.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -20,7 +20,10 @@ struct RbDecoder {
     uint32_t streamChannels = 0;  // channel_configuration of the first header
     uint32_t sampleRate = 0;
     std::vector<unsigned char> input;  // FAAD2 takes its input through a non-const pointer
-    std::vector<float> output;
+    std::vector<float> output;         // the kept channel of a widened mono stream
+    // The last call's output: FAAD2's own buffer of this instance, or `output`.
+    float* samples = nullptr;
+    std::size_t sampleCount = 0;
 };
 
 bool IsAdtsHeader(const unsigned char* data, int32_t size) {
@@ -66,8 +69,8 @@ bool OpenDecoder(RbDecoder& decoder, const unsigned char* data, int32_t size) {
     return decoder.streamChannels != 0 && decoder.sampleRate != 0;
 }
 
-// Copies FAAD2's output into the instance's buffer, keeping one channel of a widened mono stream.
-bool KeepOutput(RbDecoder& decoder, const float* decoded, const NeAACDecFrameInfo& info) {
+// Takes FAAD2's output as it is, or one channel of it for a widened mono stream.
+bool KeepOutput(RbDecoder& decoder, float* decoded, const NeAACDecFrameInfo& info) {
     const uint32_t faadChannels = info.channels;
     const unsigned long values = info.samples;
     if (faadChannels == 0 || values % faadChannels != 0) {
@@ -76,13 +79,16 @@ bool KeepOutput(RbDecoder& decoder, const float* decoded, const NeAACDecFrameInf
     const bool widenedMono = decoder.streamChannels == 1 && faadChannels == 2 && info.ps == 0;
     const uint32_t outChannels = widenedMono ? 1 : faadChannels;
     const unsigned long frames = values / faadChannels;
-    decoder.output.resize(frames * outChannels);
     if (widenedMono) {
+        decoder.output.resize(frames);
         for (unsigned long i = 0; i < frames; ++i) {
             decoder.output[i] = decoded[i * faadChannels];
         }
+        decoder.samples = decoder.output.data();
+        decoder.sampleCount = frames;
     } else {
-        std::copy(decoded, decoded + values, decoder.output.begin());
+        decoder.samples = decoded;
+        decoder.sampleCount = values;
     }
     decoder.streamChannels = outChannels;
     if (info.samplerate != 0) {
@@ -130,22 +136,23 @@ extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* 
     try {
         decoder->input.assign(frame, frame + length);
         NeAACDecFrameInfo info{};
-        const auto* decoded = static_cast<const float*>(NeAACDecDecode(
+        auto* decoded = static_cast<float*>(NeAACDecDecode(
             decoder->faad, &info, decoder->input.data(), static_cast<unsigned long>(length)));
         if (info.error != 0) {
             return kFailure;
         }
         if (decoded == nullptr || info.samples == 0) {
             // Start-up: nothing yet, but the format is known.
-            decoder->output.clear();
+            decoder->samples = nullptr;
+            decoder->sampleCount = 0;
         } else if (!KeepOutput(*decoder, decoded, info)) {
             return kFailure;
         }
     } catch (const std::bad_alloc&) {
         return kFailure;
     }
-    block->samples = decoder->output.empty() ? nullptr : decoder->output.data();
-    block->sampleCount = static_cast<int32_t>(decoder->output.size());
+    block->samples = decoder->samples;
+    block->sampleCount = static_cast<int32_t>(decoder->sampleCount);
     block->channels = decoder->streamChannels;
     block->sampleRate = decoder->sampleRate;
     return 0;

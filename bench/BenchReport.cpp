@@ -1,0 +1,300 @@
+// Reads the results of one benchmark run (Google Benchmark JSON, callgrind totals and command
+// costs, all in one folder) and writes the table of ratios as Markdown:
+//   bench_report RESULTS_FOLDER CORE OUTPUT.md
+// A measurement whose file is missing shows as not measured.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+std::optional<json> ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        return std::nullopt;
+    }
+    try {
+        return json::parse(in);
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Median CPU time in seconds of every benchmark of a Google Benchmark output, by run name.
+std::map<std::string, double> MedianSeconds(const std::optional<json>& results) {
+    std::map<std::string, std::vector<double>> times;
+    if (results) {
+        for (const json& b : results->value("benchmarks", json::array())) {
+            if (b.value("run_type", "") != "iteration" || b.value("error_occurred", false)) {
+                continue;
+            }
+            const std::string unit = b.value("time_unit", "ns");
+            const double scale = unit == "ms" ? 1e-3 : unit == "us" ? 1e-6 : 1e-9;
+            times[b.value("run_name", "")].push_back(b.value("cpu_time", 0.0) * scale);
+        }
+    }
+    std::map<std::string, double> medians;
+    for (auto& [name, values] : times) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        medians[name] = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    return medians;
+}
+
+std::optional<double> Find(const std::map<std::string, double>& values, const std::string& key) {
+    auto it = values.find(key);
+    return it == values.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
+// The callgrind totals: lines of "name instructions".
+std::map<std::string, double> ReadTotals(const std::string& path) {
+    std::map<std::string, double> totals;
+    std::ifstream in(path);
+    std::string name;
+    double value = 0;
+    while (in >> name >> value) {
+        totals[name] = value;
+    }
+    return totals;
+}
+
+std::string Fixed(double value, int digits) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(digits) << value;
+    return out.str();
+}
+
+std::string Time(double seconds) {
+    if (seconds >= 1.0) {
+        return Fixed(seconds, 3) + " s";
+    }
+    if (seconds >= 1e-3) {
+        return Fixed(seconds * 1e3, seconds >= 0.1 ? 0 : 1) + " ms";
+    }
+    return Fixed(seconds * 1e6, 1) + " µs";
+}
+
+std::string Percent(double ratio) {
+    return Fixed(ratio * 100.0, ratio < 0.1 ? 2 : 1) + " %";
+}
+
+std::string Signed(double ratio) {
+    const double percent = (ratio - 1.0) * 100.0;
+    return (percent >= 0 ? "+" : "") + Fixed(percent, 1) + " %";
+}
+
+class Table {
+  public:
+    void Row(const std::string& measurement, const std::string& ours, const std::string& reference,
+             const std::string& ratio, const std::string& goal, std::optional<bool> met) {
+        rows << "| " << measurement << " | " << ours << " | " << reference << " | " << ratio
+             << " | " << goal << " | " << (met ? (*met ? "yes" : "**no**") : "") << " |\n";
+    }
+    void Missing(const std::string& measurement, const std::string& goal) {
+        Row(measurement, "not measured", "", "", goal, std::nullopt);
+    }
+    std::string Text() const {
+        return "| Measurement | LuSeamless | Reference | Ratio | Goal | Met |\n"
+               "|---|---|---|---|---|---|\n" +
+               rows.str();
+    }
+
+  private:
+    std::ostringstream rows;
+};
+
+void PipelineRows(Table& table, const std::string& folder) {
+    const auto faad = MedianSeconds(ReadJson(folder + "/pipeline.json"));
+    const auto avdec = MedianSeconds(ReadJson(folder + "/pipeline-avdec.json"));
+    const auto engine = Find(faad, "pipeline/engine_pcm16/faad");
+    const auto alone = Find(faad, "pipeline/faad_float");
+    const auto alone16 = Find(faad, "pipeline/faad_pcm16");
+    const std::string goal = "≤ +3 %";
+    if (engine && alone) {
+        table.Row("1. 10-min piece: ProduceBlock + ConvertToPcm16 vs FAAD2 alone (float), time",
+                  Time(*engine), Time(*alone), Signed(*engine / *alone), goal,
+                  *engine / *alone <= 1.03);
+    } else {
+        table.Missing("1. Pipeline overhead, time", goal);
+    }
+    const auto totals = ReadTotals(folder + "/callgrind.txt");
+    const auto engineIr = Find(totals, "engine");
+    const auto faadIr = Find(totals, "faad");
+    if (engineIr && faadIr) {
+        table.Row(
+            "1. same, instructions (callgrind, " + Fixed(totals.at("seconds"), 0) + " s piece)",
+            Fixed(*engineIr / 1e6, 0) + " M", Fixed(*faadIr / 1e6, 0) + " M",
+            Signed(*engineIr / *faadIr), goal, *engineIr / *faadIr <= 1.03);
+    } else {
+        table.Missing("1. Pipeline overhead, instructions", goal);
+    }
+    if (alone16 && alone) {
+        table.Row("1. FAAD2 alone: 16-bit output vs float output", Time(*alone16), Time(*alone),
+                  Signed(*alone16 / *alone), "", std::nullopt);
+    }
+    const auto engineAv = Find(avdec, "pipeline/engine_pcm16/avdec");
+    if (engineAv && engine) {
+        table.Row("1. Engine with the libavcodec decoder vs with FAAD2", Time(*engineAv),
+                  Time(*engine), Fixed(*engine / *engineAv, 2) + "× faster", "", std::nullopt);
+    }
+}
+
+void SeekRows(Table& table, const std::string& folder) {
+    const auto seek = MedianSeconds(ReadJson(folder + "/seek.json"));
+    const std::string goal = "≤ 2 %";
+    double worstFlat = 0;
+    bool complete = true;
+    for (int t : {1, 10, 30, 59}) {
+        const std::string ts = std::to_string(t);
+        const auto decode = Find(seek, "seek/faad_decode_to/t:" + ts);
+        std::vector<std::optional<double>> byEntries;
+        for (int entries : {1, 100, 10000}) {
+            byEntries.push_back(
+                Find(seek, "seek/engine/entries:" + std::to_string(entries) + "/t:" + ts));
+        }
+        if (!decode || !byEntries[0] || !byEntries[1] || !byEntries[2]) {
+            complete = false;
+            table.Missing("2. Seek to " + ts + " s", goal);
+            continue;
+        }
+        const double worst = std::max({*byEntries[0], *byEntries[1], *byEntries[2]});
+        table.Row("2. Seek to " + ts + " s of a 60-s sample vs decoding to " + ts +
+                      " s (1 / 100 / 10,000 entries before)",
+                  Time(*byEntries[0]) + " / " + Time(*byEntries[1]) + " / " + Time(*byEntries[2]),
+                  Time(*decode), Percent(worst / *decode), goal, worst / *decode <= 0.02);
+        worstFlat = std::max(worstFlat, *byEntries[2] / *byEntries[0]);
+    }
+    if (complete) {
+        table.Row("2. Seek, flat in entries: 10,000 vs 1 before the target (worst t)", "", "",
+                  Fixed(worstFlat, 2) + "×", "≤ 1.10×", worstFlat <= 1.10);
+    }
+}
+
+void LoadRows(Table& table, const std::string& folder) {
+    const auto results = ReadJson(folder + "/load.json");
+    const auto load = MedianSeconds(results);
+    std::map<std::string, double> bytes;
+    if (results) {
+        for (const json& b : results->value("benchmarks", json::array())) {
+            if (b.value("run_type", "") == "iteration") {
+                bytes[b.value("run_name", "")] = b.value("sample_bytes", 0.0);
+            }
+        }
+    }
+    const std::string goal = "≥ 1000 MB/s";
+    for (int files : {10, 100, 1000}) {
+        const std::string name = "load/init_engine/files:" + std::to_string(files);
+        const auto seconds = Find(load, name);
+        const std::string label = "3. InitEngine, " + std::to_string(files) + " sample files";
+        if (!seconds || bytes[name] <= 0) {
+            table.Missing(label, goal);
+            continue;
+        }
+        const double rate = bytes[name] / *seconds / 1e6;
+        table.Row(label + " (" + Fixed(bytes[name] / 1e6, 1) + " MB in " + Time(*seconds) + ")",
+                  Fixed(rate, 0) + " MB/s", "", "", goal, rate >= 1000.0);
+    }
+}
+
+void MemoryRows(Table& table, const std::string& folder) {
+    const std::string goal = "≤ 16 MB";
+    std::vector<double> peaks;
+    for (const auto& [seconds, label] :
+         {std::pair<int, const char*>{60, "1 min"}, {3600, "1 hour"}, {10800, "3 hours"}}) {
+        const auto cost = ReadJson(folder + "/memory-" + std::to_string(seconds) + ".json");
+        const std::string row = std::string("4. Peak resident memory, render of ") + label;
+        if (!cost) {
+            table.Missing(row, goal);
+            continue;
+        }
+        const double mb = cost->value("peak_rss_kib", 0.0) * 1024.0 / 1e6;
+        peaks.push_back(mb);
+        table.Row(row + " (" + Time(cost->value("seconds_min", 0.0)) + ")", Fixed(mb, 1) + " MB",
+                  "", "", goal, mb <= 16.0);
+    }
+    if (peaks.size() == 3) {
+        const double growth = peaks[2] / peaks[0];
+        table.Row("4. Memory, flat in length: 3 hours vs 1 min", "", "", Fixed(growth, 2) + "×",
+                  "≤ 1.10×", growth <= 1.10);
+    }
+}
+
+void PeerRows(Table& table, const std::string& folder) {
+    const auto ours = ReadJson(folder + "/peer-luseamless.json");
+    const auto oursAv = ReadJson(folder + "/peer-luseamless-avdec.json");
+    const auto ffmpeg = ReadJson(folder + "/peer-ffmpeg.json");
+    const std::string goal = "≥ 1.00× (at least as fast)";
+    if (!ffmpeg || !ours) {
+        table.Missing("5. Demo at 10 min: luseamless render vs ffmpeg", goal);
+        return;
+    }
+    const double theirs = ffmpeg->value("seconds_median", 0.0);
+    const double mine = ours->value("seconds_median", 0.0);
+    table.Row("5. Demo at 10 min: luseamless render vs ffmpeg (same arrangement)", Time(mine),
+              Time(theirs), Fixed(theirs / mine, 2) + "× faster", goal, theirs / mine >= 1.0);
+    if (oursAv) {
+        const double av = oursAv->value("seconds_median", 0.0);
+        table.Row("5. same, luseamless with the libavcodec decoder", Time(av), Time(theirs),
+                  Fixed(theirs / av, 2) + "× faster", "", std::nullopt);
+    }
+}
+
+std::string CpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            return line.substr(line.find(':') + 2);
+        }
+    }
+    return "unknown";
+}
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: bench_report RESULTS_FOLDER CORE OUTPUT.md\n";
+        return 2;
+    }
+    const std::string folder = argv[1];
+    Table table;
+    PipelineRows(table, folder);
+    SeekRows(table, folder);
+    LoadRows(table, folder);
+    MemoryRows(table, folder);
+    PeerRows(table, folder);
+
+    std::ostringstream text;
+    text << "# Benchmark results\n\n"
+         << "Made by `scripts/bench` on " << Today() << ": " << CpuModel() << ", "
+         << std::thread::hardware_concurrency() << " cores, every run pinned to core " << argv[2]
+         << ", release build. Times are medians of repeated runs (CPU time inside one process, "
+            "wall time for whole commands); the reference is FAAD2 driven directly on the same "
+            "files unless the row says otherwise.\n\n"
+         << table.Text();
+    std::ofstream out(argv[3], std::ios::trunc);
+    out << text.str();
+    std::cout << text.str();
+    return out ? 0 : 1;
+}

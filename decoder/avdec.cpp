@@ -1,0 +1,169 @@
+// The decoder library's three entry points on libavcodec's AAC decoder, a faster alternative
+// to the FAAD2 stand-in with the same contract: the first call after opening yields nothing
+// (the decoder still takes the frame, as FAAD2 does, so both deliver the same samples from the
+// second frame on), every instance owns its interleaved float output, and a stream keeps its
+// own channel count.
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "rbdec.h"
+
+namespace {
+
+constexpr int32_t kAdtsHeaderSize = 7;
+constexpr int kFailure = 1;
+
+struct AvDecoder {
+    AVCodecContext* context = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    bool firstCallDone = false;
+    std::vector<unsigned char> input;  // a packet's data needs padding behind it
+    std::vector<float> output;
+};
+
+bool IsAdtsHeader(const unsigned char* data, int32_t size) {
+    return data != nullptr && size >= kAdtsHeaderSize && data[0] == 0xFF &&
+           (data[1] & 0xF6) == 0xF0;
+}
+
+int32_t FrameLength(const unsigned char* header) {
+    return ((header[3] & 0x03) << 11) | (header[4] << 3) | (header[5] >> 5);
+}
+
+void CloseDecoder(AvDecoder* decoder) {
+    av_frame_free(&decoder->frame);
+    av_packet_free(&decoder->packet);
+    avcodec_free_context(&decoder->context);
+    delete decoder;
+}
+
+bool OpenDecoder(AvDecoder& decoder) {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    if (codec == nullptr) {
+        return false;
+    }
+    decoder.context = avcodec_alloc_context3(codec);
+    decoder.packet = av_packet_alloc();
+    decoder.frame = av_frame_alloc();
+    if (decoder.context == nullptr || decoder.packet == nullptr || decoder.frame == nullptr) {
+        return false;
+    }
+    decoder.context->thread_count = 1;
+    // The library has no log: the decoder's messages are moved below every level shown.
+    decoder.context->log_level_offset = AV_LOG_TRACE;
+    return avcodec_open2(decoder.context, codec, nullptr) == 0;
+}
+
+// Interleaves the decoded frame into the instance's buffer; planar or packed floats only.
+bool KeepOutput(AvDecoder& decoder) {
+    const AVFrame& frame = *decoder.frame;
+    const int channels = frame.ch_layout.nb_channels;
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    if (channels <= 0 || (format != AV_SAMPLE_FMT_FLTP && format != AV_SAMPLE_FMT_FLT)) {
+        return false;
+    }
+    const std::size_t samples = static_cast<std::size_t>(frame.nb_samples);
+    decoder.output.resize(samples * static_cast<std::size_t>(channels));
+    float* out = decoder.output.data();
+    if (format == AV_SAMPLE_FMT_FLT || channels == 1) {
+        const auto* in = reinterpret_cast<const float*>(frame.extended_data[0]);
+        std::copy(in, in + decoder.output.size(), out);
+        return true;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const auto* in = reinterpret_cast<const float*>(frame.extended_data[c]);
+        for (std::size_t i = 0; i < samples; ++i) {
+            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = in[i];
+        }
+    }
+    return true;
+}
+
+// Sends one frame and takes what the decoder gives for it; false on a decoding error.
+bool DecodeOne(AvDecoder& decoder, const unsigned char* data, int32_t length) {
+    decoder.input.assign(data, data + length);
+    decoder.input.resize(static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    decoder.packet->data = decoder.input.data();
+    decoder.packet->size = length;
+    const int sent = avcodec_send_packet(decoder.context, decoder.packet);
+    decoder.packet->data = nullptr;
+    decoder.packet->size = 0;
+    if (sent < 0) {
+        return false;
+    }
+    decoder.output.clear();
+    const int received = avcodec_receive_frame(decoder.context, decoder.frame);
+    if (received == AVERROR(EAGAIN)) {
+        return true;
+    }
+    if (received < 0 || decoder.frame->decode_error_flags != 0) {
+        return false;
+    }
+    const bool kept = KeepOutput(decoder);
+    av_frame_unref(decoder.frame);
+    return kept;
+}
+
+}  // namespace
+
+extern "C" RBDEC_API int aacdec_open_adts(void** handle, const unsigned char* data, int32_t size,
+                                          const void*) {
+    if (handle == nullptr) {
+        return kFailure;
+    }
+    *handle = nullptr;
+    if (!IsAdtsHeader(data, size)) {
+        return kFailure;
+    }
+    auto* decoder = new (std::nothrow) AvDecoder();
+    if (decoder == nullptr) {
+        return kFailure;
+    }
+    if (!OpenDecoder(*decoder)) {
+        CloseDecoder(decoder);
+        return kFailure;
+    }
+    *handle = decoder;
+    return 0;
+}
+
+extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* frame,
+                                             int32_t length, DecodedBlock* block, const void*) {
+    auto* decoder = static_cast<AvDecoder*>(handle);
+    // A frame cut short, or with bytes behind it, is not one whole frame.
+    if (decoder == nullptr || block == nullptr || !IsAdtsHeader(frame, length) ||
+        FrameLength(frame) != length) {
+        return kFailure;
+    }
+    try {
+        if (!DecodeOne(*decoder, frame, length)) {
+            return kFailure;
+        }
+    } catch (const std::bad_alloc&) {
+        return kFailure;
+    }
+    if (!decoder->firstCallDone) {
+        decoder->firstCallDone = true;
+        decoder->output.clear();
+    }
+    const AVCodecContext& context = *decoder->context;
+    block->samples = decoder->output.empty() ? nullptr : decoder->output.data();
+    block->sampleCount = static_cast<int32_t>(decoder->output.size());
+    block->channels = static_cast<uint32_t>(context.ch_layout.nb_channels);
+    block->sampleRate = static_cast<uint32_t>(context.sample_rate);
+    return 0;
+}
+
+extern "C" RBDEC_API int aacdec_close(void* handle) {
+    if (handle != nullptr) {
+        CloseDecoder(static_cast<AvDecoder*>(handle));
+    }
+    return 0;
+}
