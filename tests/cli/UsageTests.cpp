@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"make-sample", "in.wav", "-o", "OUT", "--bitrate", "fast"},
                   2,
                   "--bitrate"},
+        UsageCase{"SampleToStandardOutput", {"make-sample", "in.wav", "-o", "-"}, 2, "--output"},
         UsageCase{"PlaylistMissing",
                   {"render", "missing.xml", "-o", "OUT"},
                   1,

@@ -26,6 +26,9 @@ int ReadBitrate(const std::string& text) {
 }  // namespace
 
 int RunMakeSample(const MakeSampleOptions& options) {
+    if (options.output == "-") {
+        throw UsageError("--output: a sample file is written to a file, not to standard output");
+    }
     SampleEncodeRequest request;
     request.bitrate = ReadBitrate(options.bitrate);
     const WavContent wav = ReadWav(options.input);

@@ -11,12 +11,18 @@
 
 namespace {
 
-std::string WhyRefused(const std::string& path) {
-    const std::wstring decoder = platform::ModuleFolder() + platform::kDecoderLibraryName;
+// The engine binds the decoder before it reads the playlist.
+void ThrowIfDecoderMissing() {
+    const std::string decoder =
+        DisplayPath(platform::ModuleFolder() + platform::kDecoderLibraryName);
     std::error_code ignored;
-    if (!std::filesystem::exists(DisplayPath(decoder), ignored)) {
-        return "the decoder library " + DisplayPath(decoder) + " is missing";
+    if (!std::filesystem::exists(decoder, ignored)) {
+        throw CommandFailure("the decoder library " + decoder + " is missing");
     }
+}
+
+std::string WhyRefused(const std::string& path) {
+    ThrowIfDecoderMissing();
     const Findings findings = ReviewPlaylist(path);
     if (const Finding* first = findings.FirstRefusal()) {
         return first->where + ": " + first->text;
@@ -39,6 +45,7 @@ void StartPlaylist(CLuSeamlessEngine& engine, const std::string& path,
     if (engine.InitAndStart(WidePath(path).c_str(), presetDuration, 0)) {
         return;
     }
+    ThrowIfDecoderMissing();
     CLuSeamlessEngine probe;
     LoadPlaylist(probe, path);
     if (presetDuration > 0 && !probe.SetDuration(presetDuration)) {
