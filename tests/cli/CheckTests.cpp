@@ -98,6 +98,14 @@ TEST_P(CheckTest, ReportsTheProblemOnOneLine) {
     }
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 std::string TooLarge() {
     std::string text = Standard();
     text.insert(text.size(), "<!--" + std::string(3145729 - text.size() - 8, 'x') + "-->\n");
@@ -111,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"Empty", "", true, "check.xml", "is empty"},
         CheckCase{"TooLarge", TooLarge(), true, "check.xml",
                   "is 3145729 bytes, larger than the 3145728 bytes"},
+        CheckCase{"NestedBeyondTheParsersLimit",
+                  "<QuorScalableAudio>" + Repeated("<a>", 300) + Repeated("</a>", 300) +
+                      "</QuorScalableAudio>",
+                  true, "check.xml", "nests elements more than 256 deep"},
         CheckCase{"Malformed", "<QuorScalableAudio>\n  <MetaInfo>\n</QuorScalableAudio>\n", true,
                   "check.xml:3:", "is not well-formed XML"},
         CheckCase{"WrongRoot", "<?xml version=\"1.0\"?>\n<quorScalableAudio/>\n", true,

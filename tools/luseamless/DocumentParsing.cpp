@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ParserLimits.h"
 #include "ScalableAudioDocument.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::string Lowercased(const char* text) {
     return s;
 }
 
-// The document is parsed only when the checks before it pass, as in the loader.
+// The loader's steps: size, whole text, parser limits, then the parse.
 bool ParseDocument(const std::string& path, TiXmlDocument& xml, Findings& findings) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (file == nullptr) {
@@ -55,7 +56,23 @@ bool ParseDocument(const std::string& path, TiXmlDocument& xml, Findings& findin
         findings.Refusal(path, "is empty");
         return false;
     }
-    if (!xml.LoadFile(file.get())) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (std::fread(text.data(), 1, text.size(), file.get()) != text.size()) {
+        findings.Refusal(path, "cannot be read to its end");
+        return false;
+    }
+    // The loader measures what the parser would face before it parses, and so does this.
+    const XmlExtent extent = MeasureXmlExtent(text.c_str());
+    if (!WithinParserLimits(extent)) {
+        findings.Refusal(
+            path, extent.nesting > kMaxElementNesting
+                      ? "nests elements more than " + std::to_string(kMaxElementNesting) + " deep"
+                      : "gives an element more than " + std::to_string(kMaxAttributesPerElement) +
+                            " attributes");
+        return false;
+    }
+    xml.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (xml.Error()) {
         std::string where = path;
         if (xml.ErrorRow() > 0) {
             where += ":" + std::to_string(xml.ErrorRow()) + ":" + std::to_string(xml.ErrorCol());

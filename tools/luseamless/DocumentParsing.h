@@ -1,6 +1,6 @@
 #pragma once
 // The loader's refusals of a playlist document itself, in its order: unreadable, too large,
-// empty, not well-formed, no element, another root.
+// empty, beyond the parser's limits, not well-formed, no element, another root.
 
 #include <tinyxml.h>
 
