@@ -1,7 +1,18 @@
+#include <cmath>
 #include <limits>
 
 #include "LuSeamlessEngine.h"
 #include "ReferenceTime.h"
+
+namespace {
+
+// Samples per channel that a file delivers, from its playing time: the measurement counts them
+// at 44.1 kHz and rounds to the nearest unit, far less than a sample.
+std::int64_t SamplesOf(REFERENCE_TIME duration) {
+    return std::llround(static_cast<double>(duration) * 44100.0 / 10000000.0);
+}
+
+}  // namespace
 
 bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
     if (started) {
@@ -72,9 +83,14 @@ bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
     PlayList.push_back(document.OutroSampleId);
     playListEnds.clear();
     playListEnds.reserve(PlayList.size());
+    playListSampleStarts.clear();
+    playListSampleStarts.reserve(PlayList.size());
     REFERENCE_TIME end = 0;
+    std::int64_t samples = 0;
     for (SampleId id : PlayList) {
+        playListSampleStarts.push_back(samples);
         end = SaturatingAdd(end, SampleDuration(id));
+        samples = SaturatingAdd(samples, SamplesOf(SampleDuration(id)));
         playListEnds.push_back(end);
     }
     return !tooLong && CoversRequestedDuration();

@@ -73,8 +73,11 @@ class CLuSeamlessEngine {
     std::vector<REFERENCE_TIME> SequenceDurations;
     std::vector<SampleId> PlayList;
     // End of every PlayList entry from the start of the piece, so that Seek finds its entry
-    // without walking the list. Durations are never negative, so the ends never decrease.
+    // without walking the list, and the samples per channel that straight play delivers before
+    // it, so that Seek counts from the sample it resumes at. Durations are never negative, so
+    // neither ever decreases.
     std::vector<REFERENCE_TIME> playListEnds;
+    std::vector<std::int64_t> playListSampleStarts;
     REFERENCE_TIME requestedDuration = 0;
     REFERENCE_TIME fadingDuration = 0;
     bool started = false;

@@ -33,9 +33,10 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     const std::uint64_t channels = streamChannels;
     const REFERENCE_TIME positionInEntry = t - entryStart;
     pendingSkip = 0;
+    std::uint64_t targetSample = 0;
     if (positionInEntry != 0) {
         const double unitsPerSample = 10000000.0 / static_cast<double>(streamSampleRate);
-        const std::uint64_t targetSample = static_cast<std::uint64_t>(
+        targetSample = static_cast<std::uint64_t>(
             std::floor(static_cast<double>(positionInEntry) / unitsPerSample));
         // Frames are stepped over by their headers; the one whose output holds the target is put
         // back for the pipeline, and the one before it is kept to start the decoder up on.
@@ -75,7 +76,10 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
         DecodedBlock warmUp{};
         decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved);
     }
-    // Whole sample frames, so that the piece still ends on a frame boundary.
-    samplesDelivered = ValuesIn(t, streamSampleRate, static_cast<std::int64_t>(channels));
+    // Counted from the sample playback resumes at, not from t: the entries' playing times are
+    // rounded, so the two may differ by a sample, and the piece must end, and fade, where
+    // straight play does.
+    samplesDelivered = (playListSampleStarts[target] + static_cast<std::int64_t>(targetSample)) *
+                       static_cast<std::int64_t>(channels);
     return true;
 }

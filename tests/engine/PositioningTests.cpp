@@ -97,11 +97,9 @@ TEST_F(SeekEqualsStraightPlay, ForTargetsAcrossTheWholePiece) {
         const std::size_t from = static_cast<std::size_t>(2 * sample);
         ASSERT_LE(from, values.size());
         ASSERT_FALSE(after.empty());
-        // The piece's end is computed from t, so it may differ from straight play by a sample.
-        const std::size_t common = std::min(after.size(), values.size() - from);
-        EXPECT_LE(std::max(after.size(), values.size() - from) - common, 2u);
-        EXPECT_EQ(after.size() % 2, 0u) << "the piece ends inside a sample frame";
-        for (std::size_t j = 0; j < common; ++j) {
+        // The piece ends where straight play ends.
+        ASSERT_EQ(after.size(), values.size() - from);
+        for (std::size_t j = 0; j < after.size(); ++j) {
             ASSERT_EQ(after[j], values[from + j]) << "value " << j;
         }
     }
@@ -113,8 +111,9 @@ TEST_F(SeekEqualsStraightPlay, TimeAtAnEntryBoundaryStartsTheLaterEntry) {
     const REFERENCE_TIME boundary = MeasuredTime(12 * 1024);
     ASSERT_TRUE(engine.Seek(boundary));
     EXPECT_EQ(engine.pendingSkip, 0);
-    EXPECT_EQ(engine.samplesDelivered,
-              2 * static_cast<std::int64_t>(std::floor(boundary / 1e7 * 44100)));
+    // Counted from the first sample of the later entry, which the rounded boundary, below it,
+    // would put one sample earlier.
+    EXPECT_EQ(engine.samplesDelivered, 2 * (12 * 1024 - 2624));
     DecodedBlock block{};
     ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
     EXPECT_EQ(block.samples[0], 100 * 1024 + 2624);

@@ -60,10 +60,9 @@ TEST_P(SeekPlaybackTest, OutputAfterSeekEqualsStraightPlayFromThere) {
     const Played sought = PlayToEnd(engine);
     ASSERT_TRUE(sought.ended);
     const std::size_t offset = static_cast<std::size_t>(resumeFrame) * 2;
-    // The piece ends where straight play ends, give or take the rounding of t to a value count.
-    ASSERT_NEAR(static_cast<double>(sought.values.size()),
-                static_cast<double>(straight.values.size() - offset), 2.0);
-    const std::size_t compared = std::min(sought.values.size(), straight.values.size() - offset);
+    // The piece ends where straight play ends.
+    ASSERT_EQ(sought.values.size(), straight.values.size() - offset);
+    const std::size_t compared = sought.values.size();
     float largest = 0.0f;
     std::size_t at = 0;
     for (std::size_t i = 0; i < compared; ++i) {

@@ -1,0 +1,220 @@
+// Playlists and sample files that are damaged or extreme, played through the whole engine with
+// the fake decoder: each ends in its proper result, or fails cleanly (refused at the load, or a
+// block status of 2), never in a crash, a hang or an exception.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "EngineProbe.h"
+
+namespace {
+
+enum class Ends { kRefused, kAtTheEnd, kWithFailure };
+
+// Stereo at 44.1 kHz: an intro and an outro of 10 frames (7616 samples each) and a verse of
+// 20 frames, arranged for one second: intro, verse, verse, outro, 88,200 values in all.
+constexpr std::int64_t kOneSecond = 88200;
+constexpr std::int64_t kIntroValues = 2 * 7616;
+// Frames the engine must never deliver carry tags from here on.
+constexpr std::uint32_t kUnreachableTag = 1000;
+
+struct HostileCase {
+    std::string name;
+    std::vector<unsigned char> intro = AdtsFile(10, 0);
+    std::vector<unsigned char> verse = AdtsFile(20, 100);
+    std::vector<unsigned char> outro = AdtsFile(10, 200);
+    SampleId introId = 1;
+    SampleId verseId = 3;
+    SampleId outroId = 2;
+    std::string sequence = "3";
+    std::vector<PlaylistSample> others;
+    std::vector<SampleId> missing;  // files taken away before the load
+    std::string duration = "1";
+    std::string fade = "0";
+    REFERENCE_TIME preset = 0;
+    Ends ends = Ends::kAtTheEnd;
+    std::int64_t values = kOneSecond;  // delivered before the end or the failure
+};
+
+std::vector<unsigned char> Concatenate(std::vector<std::vector<unsigned char>> parts) {
+    std::vector<unsigned char> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+std::vector<unsigned char> Frame(int length, int sampleCount = 0x7FF, std::uint32_t tag = 0) {
+    std::vector<unsigned char> bytes;
+    AdtsFrameSpec spec;
+    spec.frameLength = length;
+    spec.sampleCount = sampleCount;
+    spec.tag = tag;
+    AppendAdtsFrame(bytes, spec);
+    return bytes;
+}
+
+// Five good frames of the verse, the hostile bytes, then frames that must stay unheard.
+std::vector<unsigned char> VerseBrokenBy(const std::vector<unsigned char>& hostile) {
+    return Concatenate({AdtsFile(5, 100), hostile, AdtsFile(5, kUnreachableTag)});
+}
+
+std::vector<HostileCase> Cases() {
+    std::vector<HostileCase> cases;
+    auto add = [&cases](const std::string& name, Ends ends, std::int64_t values,
+                        const std::function<void(HostileCase&)>& change) {
+        HostileCase c;
+        c.name = name;
+        c.ends = ends;
+        c.values = values;
+        change(c);
+        cases.push_back(c);
+    };
+    auto none = [](HostileCase&) {};
+    add("ordinary", Ends::kAtTheEnd, kOneSecond, none);
+
+    // Durations: infinities read as 0 s; NaN and values beyond the 64-bit range of 100 ns units
+    // have no duration; one the arrangement cannot fill within its entry limit is refused.
+    for (const char* text : {"inf", "-inf", "1e400", "-1e400", "-5"}) {
+        add(std::string("duration ") + text, Ends::kAtTheEnd, 0,
+            [text](HostileCase& c) { c.duration = text; });
+    }
+    for (const char* text : {"nan", "922337203685.4775808", "9.3e11", "1e300", "922337203685"}) {
+        add(std::string("duration ") + text, Ends::kRefused, 0,
+            [text](HostileCase& c) { c.duration = text; });
+    }
+    for (const char* text : {"nan", "1e300", "-922337203686"}) {
+        add(std::string("fade ") + text, Ends::kRefused, 0,
+            [text](HostileCase& c) { c.fade = text; });
+    }
+    for (const char* text : {"inf", "1e400", "922337203685"}) {
+        add(std::string("fade ") + text, Ends::kAtTheEnd, kOneSecond,
+            [text](HostileCase& c) { c.fade = text; });
+    }
+    add("preset of 2^63 - 1", Ends::kRefused, 0,
+        [](HostileCase& c) { c.preset = std::numeric_limits<REFERENCE_TIME>::max(); });
+
+    add("ids at the 32-bit limits", Ends::kAtTheEnd, kOneSecond, [](HostileCase& c) {
+        c.introId = std::numeric_limits<SampleId>::max();
+        c.outroId = std::numeric_limits<SampleId>::min();
+        c.verseId = -1;
+        c.sequence = "-1";
+    });
+
+    // The verse's file ends, for the reader, at the hostile bytes: five frames of it play,
+    // 2496 samples, and fourteen of them fill the second.
+    add("frame of length 0", Ends::kAtTheEnd, kOneSecond,
+        [](HostileCase& c) { c.verse = VerseBrokenBy(Frame(0)); });
+    add("frame of length 6", Ends::kAtTheEnd, kOneSecond,
+        [](HostileCase& c) { c.verse = VerseBrokenBy(Frame(6)); });
+    add("frame of length 6145", Ends::kAtTheEnd, kOneSecond,
+        [](HostileCase& c) { c.verse = VerseBrokenBy(Frame(6145)); });
+    add("frame longer than the rest of the file", Ends::kAtTheEnd, kOneSecond, [](HostileCase& c) {
+        std::vector<unsigned char> cut = Frame(2000, 0x7FF, kUnreachableTag);
+        cut.resize(100);
+        c.verse = Concatenate({AdtsFile(5, 100), cut});
+    });
+    add("file that stops being ADTS", Ends::kAtTheEnd, kOneSecond, [](HostileCase& c) {
+        const std::string text = "no frame here";
+        c.verse = VerseBrokenBy(std::vector<unsigned char>(text.begin(), text.end()));
+    });
+    // The verse is arranged twice; its first three delivered frames come before the one whose
+    // count (1500) exceeds what the decoder yields.
+    add("sample count above 1024", Ends::kWithFailure, kIntroValues + 2 * 2496, [](HostileCase& c) {
+        c.verse = Concatenate(
+            {AdtsFile(5, 100), Frame(16, 1500, kUnreachableTag), AdtsFile(14, kUnreachableTag)});
+    });
+
+    add("missing file in the middle", Ends::kWithFailure, kIntroValues, [](HostileCase& c) {
+        c.others = {{4, AdtsFile(20, 300)}};
+        c.sequence = "3,4";
+        c.missing = {3};
+    });
+    add("missing file at the end", Ends::kAtTheEnd, kOneSecond,
+        [](HostileCase& c) { c.missing = {2}; });
+    add("missing file at the start", Ends::kRefused, 0, [](HostileCase& c) { c.missing = {1}; });
+    add("empty file at the start", Ends::kRefused, 0, [](HostileCase& c) { c.intro = {}; });
+
+    // An intro that measures longer than it plays (two frames of 2046 samples, both taken by
+    // the start-up), then a last entry that never delivers.
+    std::vector<unsigned char> headerOnly = Frame(100);
+    headerOnly.resize(16);
+    for (const auto& [name, outro] :
+         {std::pair{"last entry without frames", headerOnly},
+          std::pair{"last entry whose frames all prime", AdtsFile(2, 200)}}) {
+        add(name, Ends::kWithFailure, 0, [outro = outro](HostileCase& c) {
+            c.intro = Concatenate({Frame(16, 2046), Frame(16, 2046)});
+            c.outro = outro;
+            c.sequence = "";
+            c.duration = "0.005";
+        });
+    }
+    return cases;
+}
+
+// Writes the case into playlist, which holds the files, and returns the document's path.
+std::wstring WritePlaylist(const HostileCase& c, Playlist& playlist) {
+    playlist.Sample(c.introId, c.intro).Sample(c.verseId, c.verse).Sample(c.outroId, c.outro);
+    for (const PlaylistSample& other : c.others) {
+        playlist.Sample(other.id, other.bytes);
+    }
+    playlist.Intro(c.introId).Outro(c.outroId);
+    if (!c.sequence.empty()) {
+        playlist.Sequence(c.sequence);
+    }
+    playlist.Meta("DefaultDuration", c.duration).Meta("DefaultFadingDuration", c.fade);
+    std::wstring path = playlist.Write();
+    const std::filesystem::path samples = std::filesystem::path(path).parent_path() / "samples";
+    for (SampleId id : c.missing) {
+        std::filesystem::remove(samples / ("s" + std::to_string(id) + ".aac"));
+    }
+    return path;
+}
+
+TEST(HostileEngine, EveryCaseEndsInItsResult) {
+    for (const HostileCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Playlist playlist;
+        std::wstring path = WritePlaylist(c, playlist);
+        EngineProbe engine;
+        bool started = engine.InitAndStart(path.c_str(), c.preset, 0);
+        if (c.ends == Ends::kRefused) {
+            EXPECT_FALSE(started);
+            continue;
+        }
+        ASSERT_TRUE(started);
+        int status = kBlockDelivered;
+        std::vector<float> values = engine.PlayToEnd(&status);
+        EXPECT_EQ(status, c.ends == Ends::kAtTheEnd ? kEndOfStream : kBlockFailed);
+        EXPECT_EQ(static_cast<std::int64_t>(values.size()), c.values);
+        std::size_t unreachable = 0;
+        for (float value : values) {
+            unreachable += value >= kUnreachableTag * 1024.0f ? 1 : 0;
+        }
+        EXPECT_EQ(unreachable, 0u);
+    }
+}
+
+TEST(HostileEngine, SeeksOutsideThePieceAreRefusedAndPlaybackGoesOn) {
+    Playlist playlist;
+    EngineProbe engine;
+    ASSERT_TRUE(engine.InitAndStart(WritePlaylist(HostileCase(), playlist).c_str(), 0, 0));
+    REFERENCE_TIME end = 0;
+    for (SampleId id : engine.GetPlayList()) {
+        end += engine.SampleDuration(id);
+    }
+    for (REFERENCE_TIME t : {REFERENCE_TIME{-1}, std::numeric_limits<REFERENCE_TIME>::min(), end,
+                             std::numeric_limits<REFERENCE_TIME>::max()}) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(engine.Seek(t));
+    }
+    ASSERT_TRUE(engine.Seek(kUnitsPerSecond / 2));
+    EXPECT_EQ(static_cast<std::int64_t>(engine.PlayToEnd().size()), kOneSecond / 2);
+}
+
+}  // namespace
