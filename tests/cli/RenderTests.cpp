@@ -3,11 +3,10 @@
 #include <sndfile.h>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <vector>
 
@@ -24,7 +23,6 @@ using namespace fixtures;
 
 constexpr double kLeastSnrDb = 30.0;
 constexpr std::int64_t kSeamWindow = 256;  // sample frames either side of a seam
-constexpr double kUnitsPerSample = 1e7 / kSampleRate;
 
 // Sample frames of a piece of the given length at 44.1 kHz, as the engine counts them.
 std::int64_t FramesOfPiece(double seconds) {
@@ -96,7 +94,7 @@ TEST_F(RenderTest, DurationOptionSetsTheLength) {
 
 struct StartCase {
     const char* name;
-    double seconds;  // each a whole number of samples, inside intro, sequence and outro
+    double seconds;  // inside intro, sequence and outro
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) {
@@ -105,43 +103,19 @@ void PrintTo(const StartCase& c, std::ostream* os) {
 
 class RenderStartTest : public ToneFolder, public ::testing::WithParamInterface<StartCase> {};
 
-// Playing time of every sample, as the tool measures it.
-std::map<int, std::int64_t> SampleDurations(const std::string& playlist) {
-    const ToolRun run = RunTool({"info", playlist, "--json"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    const nlohmann::json info = nlohmann::json::parse(run.out);
-    std::map<int, std::int64_t> durations;
-    for (const auto& sample : info.at("samples")) {
-        durations[sample.at("sampleId").get<int>()] = sample.at("duration").get<std::int64_t>();
-    }
-    return durations;
-}
-
 TEST_P(RenderStartTest, WritesTheTailOfTheFullRender) {
     const Wav full = Render(folder, playlist, {"--quiet"}, "full.wav");
     const double seconds = GetParam().seconds;
-    const Wav tail = Render(folder, playlist, {"--start", std::to_string(seconds)}, "tail.wav");
+    char start[32];
+    std::snprintf(start, sizeof(start), "%.9f", seconds);
+    const Wav tail = Render(folder, playlist, {"--start", start}, "tail.wav");
     ASSERT_TRUE(full.read);
     ASSERT_TRUE(tail.read);
 
-    // Where playback resumes: the entry that holds the time, by the measured durations, and
-    // the sample within it.
-    std::map<int, std::int64_t> durations = SampleDurations(playlist);
-    const std::int64_t entryDurations[3] = {durations[1], durations[3], durations[2]};
-    const std::int64_t contentStarts[3] = {0, kIntroEnd, kSequenceEnd};
-    const auto t = static_cast<std::int64_t>(std::floor(seconds * 1e7));
-    std::int64_t entryStart = 0;
-    int entry = 0;
-    while (entryStart + entryDurations[entry] <= t) {
-        entryStart += entryDurations[entry++];
-    }
-    const std::int64_t resume =
-        contentStarts[entry] + static_cast<std::int64_t>(std::floor(
-                                   static_cast<double>(t - entryStart) / kUnitsPerSample));
-    const std::int64_t delivered =
-        static_cast<std::int64_t>(std::floor(static_cast<double>(t) / 1e7 * kSampleRate * 2));
-    ASSERT_EQ(tail.Frames(), full.Frames() - delivered / 2);
-
+    // The piece from the sample that straight play has reached at the start, to the same end,
+    // faded where straight play fades.
+    const std::int64_t resume = FramesOfPiece(seconds);
+    ASSERT_EQ(tail.Frames(), full.Frames() - resume);
     std::size_t differing = 0;
     for (std::size_t i = 0; i < tail.values.size(); ++i) {
         differing += tail.values[i] != full.values[static_cast<std::size_t>(resume) * 2 + i];
@@ -149,13 +123,11 @@ TEST_P(RenderStartTest, WritesTheTailOfTheFullRender) {
     EXPECT_EQ(differing, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(, RenderStartTest,
-                         ::testing::Values(StartCase{"InsideIntro", 0.5},
-                                           StartCase{"InsideSequence", 1.5},
-                                           StartCase{"InsideOutro", 3.2}),
-                         [](const ::testing::TestParamInfo<StartCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , RenderStartTest,
+    ::testing::Values(StartCase{"InsideIntro", 0.5}, StartCase{"InsideSequence", 1.5},
+                      StartCase{"InsideOutro", 3.2}, StartCase{"BetweenTwoSamples", 2.0000567}),
+    [](const ::testing::TestParamInfo<StartCase>& param) { return param.param.name; });
 
 struct FadeCase {
     const char* name;
