@@ -24,8 +24,10 @@
 
 namespace {
 
-constexpr int kMaxBlocks = 4000;  // per input, the final play to the end included
-constexpr REFERENCE_TIME kUnitsPerMillisecond = 10000;
+// Blocks per input, the final play to the end included; the build sets fewer for the real
+// decoder, whose frames cost far more.
+constexpr int kMaxBlocks = LUSEAMLESS_FUZZ_MAX_BLOCKS;
+constexpr REFERENCE_TIME kUnitsPerTenthMillisecond = 1000;
 
 const TempFolder& Folder() {
     static const TempFolder folder;
@@ -67,14 +69,14 @@ std::wstring WritePlaylist(const EngineInput& input) {
     return Wide(Folder().Write("playlist.xml", xml));
 }
 
-REFERENCE_TIME Milliseconds(std::uint16_t argument, bool extremes) {
-    if (extremes && argument > 0xFFF0) {
+REFERENCE_TIME TenthsOfMilliseconds(std::uint16_t argument) {
+    if (argument > 0xFFF0) {
         static const REFERENCE_TIME kExtremes[] = {std::numeric_limits<REFERENCE_TIME>::max(),
                                                    std::numeric_limits<REFERENCE_TIME>::min(), -1,
                                                    0, 1};
         return kExtremes[(argument - 0xFFF1) % 5];
     }
-    return argument * kUnitsPerMillisecond;
+    return argument * kUnitsPerTenthMillisecond;
 }
 
 // Values of all channels up to time t, counted in whole sample frames.
@@ -93,6 +95,7 @@ class EngineRun {
         known = ok;
         position = 0;
     }
+    // After a Seek to t, playback goes on where straight play stands at t.
     void Seeked(REFERENCE_TIME t, bool ok) {
         known = ok;
         if (ok) {
@@ -184,11 +187,11 @@ void Run(CLuSeamlessEngine& engine, const EngineInput& input) {
             }
             case EngineOperation::kChangeDuration:
                 engine.StopPlayback();
-                engine.SetDuration(Milliseconds(call.argument, true));
+                engine.SetDuration(TenthsOfMilliseconds(call.argument));
                 run.Started(engine.StartPlayback());
                 break;
             case EngineOperation::kChangeFade:
-                engine.SetFadingDuration(Milliseconds(call.argument, true));
+                engine.SetFadingDuration(TenthsOfMilliseconds(call.argument));
                 break;
             default:
                 engine.StopPlayback();

@@ -131,11 +131,11 @@ std::string DurationText(std::uint8_t code) {
                                             "3e2",
                                             "4294967296",
                                             "NaN(0x1)"};
-    constexpr int kEighths = 240;
-    if (code >= kEighths) {
-        return kOddTexts[code - kEighths];
+    constexpr int kOrdinaryCodes = 240;
+    if (code >= kOrdinaryCodes) {
+        return kOddTexts[code - kOrdinaryCodes];
     }
     char text[16];
-    std::snprintf(text, sizeof(text), "%.3f", code / 8.0);
+    std::snprintf(text, sizeof(text), "%.5f", code / 32.0);
     return text;
 }

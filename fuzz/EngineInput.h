@@ -20,8 +20,8 @@ enum class EngineOperation : std::uint8_t {
     kProduce,  // up to argument % 256 + 1 blocks, until one is not delivered
     kSeek,     // to argument / 65535 of the arranged piece; codes above 0xFF00 are extremes
     kSeekNearBoundary,  // low byte: entry; high byte: signed offset from the entry's start
-    kChangeDuration,    // stop, arrange argument milliseconds (codes above 0xFFF0: extremes), start
-    kChangeFade,        // fading duration of argument milliseconds (codes above 0xFFF0: extremes)
+    kChangeDuration,    // stop, arrange argument / 10 ms (codes above 0xFFF0: extremes), start
+    kChangeFade,        // fading duration of argument / 10 ms (codes above 0xFFF0: extremes)
     kRestart,           // stop and start again
     kCount
 };
@@ -52,6 +52,6 @@ std::vector<std::uint8_t> WriteEngineInput(const EngineInput& input);
 // The SampleId that slot stands for in id set idSet; 0 leaves an intro or outro out.
 std::int32_t SlotId(int idSet, int slot, int sampleCount);
 
-// Document text for a duration code: eighths of a second up to 239, then texts that are no
+// Document text for a duration code: 32nds of a second up to 239, then texts that are no
 // ordinary number of seconds (empty, nan, inf, beyond the range of 100 ns units, ...).
 std::string DurationText(std::uint8_t code);

@@ -150,8 +150,8 @@ std::vector<EngineCall> PlayingScript() {
             Call(EngineOperation::kProduce, 10),
             Call(EngineOperation::kSeekNearBoundary, 0xFE01),
             Call(EngineOperation::kProduce, 4),
-            Call(EngineOperation::kChangeFade, 500),
-            Call(EngineOperation::kChangeDuration, 1500),
+            Call(EngineOperation::kChangeFade, 5000),
+            Call(EngineOperation::kChangeDuration, 15000),
             Call(EngineOperation::kProduce, 255),
             Call(EngineOperation::kRestart, 0),
             Call(EngineOperation::kSeek, 0xFF02)};
@@ -175,16 +175,16 @@ EngineInput Playlist(std::vector<Bytes> samples, std::uint8_t duration, std::uin
 void EngineSeeds(const fs::path& corpus) {
     const fs::path fake = corpus / "engine";
     Save(fake, "stereo.bin",
-         WriteEngineInput(Playlist({AdtsFile(8, 0), AdtsFile(6, 100), AdtsFile(12, 200)}, 16, 4)));
+         WriteEngineInput(Playlist({AdtsFile(8, 0), AdtsFile(6, 100), AdtsFile(12, 200)}, 48, 8)));
     Save(fake, "mono-48k.bin",
          WriteEngineInput(Playlist({AdtsFile(8, 0, Shape(3, 1)), AdtsFile(6, 100, Shape(3, 1)),
                                     AdtsFile(12, 200, Shape(3, 1)), AdtsFile(5, 300, Shape(3, 1))},
-                                   24, 8)));
+                                   64, 16)));
     Save(fake, "mixed.bin",
          WriteEngineInput(Playlist({MixedFrames(), AdtsFile(6, 100),
                                     Concatenate({AdtsFile(9, 200), Text("no more frames")})},
-                                   32, 0)));
-    EngineInput limits = Playlist({AdtsFile(8, 0), AdtsFile(6, 100), AdtsFile(12, 200)}, 8, 0);
+                                   96, 0)));
+    EngineInput limits = Playlist({AdtsFile(8, 0), AdtsFile(6, 100), AdtsFile(12, 200)}, 32, 0);
     limits.idSet = 1;
     limits.sequences = {};
     Save(fake, "id-limits.bin", WriteEngineInput(limits));
@@ -197,15 +197,15 @@ void EngineSeeds(const fs::path& corpus) {
          WriteEngineInput(
              Playlist({FirstFrames("tone-intro.aac", 6), FirstFrames("tone-outro.aac", 6),
                        FirstFrames("tone-sequence.aac", 8)},
-                      4, 1)));
+                      16, 4)));
     Save(real, "mono.bin",
          WriteEngineInput(Playlist(
              {FirstFrames("mono.aac", 8), FirstFrames("mono.aac", 5), FirstFrames("mono.aac", 7)},
-             3, 0)));
+             12, 0)));
     Save(real, "mixed-formats.bin",
          WriteEngineInput(Playlist({FirstFrames("tone-intro.aac", 6), FirstFrames("mono.aac", 6),
                                     FirstFrames("tone-sequence.aac", 6)},
-                                   4, 0)));
+                                   16, 0)));
 }
 
 }  // namespace

@@ -81,17 +81,12 @@ bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
     }
 
     PlayList.push_back(document.OutroSampleId);
-    playListEnds.clear();
-    playListEnds.reserve(PlayList.size());
-    playListSampleStarts.clear();
-    playListSampleStarts.reserve(PlayList.size());
-    REFERENCE_TIME end = 0;
+    playListSampleEnds.clear();
+    playListSampleEnds.reserve(PlayList.size());
     std::int64_t samples = 0;
     for (SampleId id : PlayList) {
-        playListSampleStarts.push_back(samples);
-        end = SaturatingAdd(end, SampleDuration(id));
         samples = SaturatingAdd(samples, SamplesOf(SampleDuration(id)));
-        playListEnds.push_back(end);
+        playListSampleEnds.push_back(samples);
     }
     return !tooLong && CoversRequestedDuration();
 }

@@ -72,12 +72,10 @@ class CLuSeamlessEngine {
     std::map<SampleId, REFERENCE_TIME> SampleDurationTable;
     std::vector<REFERENCE_TIME> SequenceDurations;
     std::vector<SampleId> PlayList;
-    // End of every PlayList entry from the start of the piece, so that Seek finds its entry
-    // without walking the list, and the samples per channel that straight play delivers before
-    // it, so that Seek counts from the sample it resumes at. Durations are never negative, so
-    // neither ever decreases.
-    std::vector<REFERENCE_TIME> playListEnds;
-    std::vector<std::int64_t> playListSampleStarts;
+    // Samples per channel that straight play has delivered at the end of every PlayList entry,
+    // so that Seek finds the entry that delivers the sample it resumes at without walking the
+    // list. Durations are never negative, so the ends never decrease.
+    std::vector<std::int64_t> playListSampleEnds;
     REFERENCE_TIME requestedDuration = 0;
     REFERENCE_TIME fadingDuration = 0;
     bool started = false;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "LuSeamlessEngine.h"
@@ -18,26 +17,27 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     if (!started || streamSampleRate == 0 || streamChannels == 0 || t < 0) {
         return false;
     }
-    // The first entry that ends after t; one that ends exactly at t gives way to the next.
-    const auto entryEnd = std::upper_bound(playListEnds.begin(), playListEnds.end(), t);
-    if (entryEnd == playListEnds.end()) {
+    // The sample, per channel, that straight play has reached at t, found among the samples the
+    // entries deliver rather than by their playing times: those are rounded to whole units, and
+    // measured at 44.1 kHz whatever the stream's rate. An entry that ends exactly at the sample
+    // gives way to the next; past the last entry's samples no entry holds it.
+    const std::int64_t inPiece = ValuesIn(t, streamSampleRate, 1);
+    const auto entryEnd =
+        std::upper_bound(playListSampleEnds.begin(), playListSampleEnds.end(), inPiece);
+    if (entryEnd == playListSampleEnds.end()) {
         return false;
     }
-    const std::size_t target = static_cast<std::size_t>(entryEnd - playListEnds.begin());
-    const REFERENCE_TIME entryStart = target == 0 ? 0 : playListEnds[target - 1];
+    const std::size_t target = static_cast<std::size_t>(entryEnd - playListSampleEnds.begin());
     playListCursor = target;
     if (!OpenNextFile()) {
         return false;
     }
 
     const std::uint64_t channels = streamChannels;
-    const REFERENCE_TIME positionInEntry = t - entryStart;
+    const std::uint64_t targetSample =
+        static_cast<std::uint64_t>(inPiece - (target == 0 ? 0 : playListSampleEnds[target - 1]));
     pendingSkip = 0;
-    std::uint64_t targetSample = 0;
-    if (positionInEntry != 0) {
-        const double unitsPerSample = 10000000.0 / static_cast<double>(streamSampleRate);
-        targetSample = static_cast<std::uint64_t>(
-            std::floor(static_cast<double>(positionInEntry) / unitsPerSample));
+    if (targetSample != 0) {
         // Frames are stepped over by their headers; the one whose output holds the target is put
         // back for the pipeline, and the one before it is kept to start the decoder up on.
         unsigned char frames[2][kAdtsBufferSize];
@@ -76,10 +76,7 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
         DecodedBlock warmUp{};
         decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved);
     }
-    // Counted from the sample playback resumes at, not from t: the entries' playing times are
-    // rounded, so the two may differ by a sample, and the piece must end, and fade, where
-    // straight play does.
-    samplesDelivered = (playListSampleStarts[target] + static_cast<std::int64_t>(targetSample)) *
-                       static_cast<std::int64_t>(channels);
+    // Whole sample frames, so that the piece still ends on a frame boundary.
+    samplesDelivered = inPiece * static_cast<std::int64_t>(channels);
     return true;
 }

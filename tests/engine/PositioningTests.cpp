@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "EngineProbe.h"
 
@@ -86,10 +89,13 @@ TEST_F(SeekEqualsStraightPlay, ForTargetsAcrossTheWholePiece) {
                      << "entry " << target.entry << " at " << target.samplesIn);
         REFERENCE_TIME t =
             starts[target.entry] + static_cast<REFERENCE_TIME>(target.samplesIn * kUnitsPerSample);
-        std::int64_t sample = static_cast<std::int64_t>(target.samplesIn);
+        // Where straight play stands at t.
+        std::int64_t sample = static_cast<std::int64_t>(std::floor(t / kUnitsPerSample));
+        std::int64_t inEntry = static_cast<std::int64_t>(target.samplesIn);
         for (int e = 0; e < target.entry; ++e) {
-            sample += delivered[e];
+            inEntry += delivered[e];
         }
+        EXPECT_LE(std::abs(sample - inEntry), 1);
         EngineProbe engine;
         ASSERT_TRUE(engine.InitAndStart(path.c_str(), Total() - 1, 0));
         ASSERT_TRUE(engine.Seek(t));
@@ -106,17 +112,26 @@ TEST_F(SeekEqualsStraightPlay, ForTargetsAcrossTheWholePiece) {
 }
 
 TEST_F(SeekEqualsStraightPlay, TimeAtAnEntryBoundaryStartsTheLaterEntry) {
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(path.c_str(), Total() - 1, 0));
-    const REFERENCE_TIME boundary = MeasuredTime(12 * 1024);
-    ASSERT_TRUE(engine.Seek(boundary));
-    EXPECT_EQ(engine.pendingSkip, 0);
-    // Counted from the first sample of the later entry, which the rounded boundary, below it,
-    // would put one sample earlier.
-    EXPECT_EQ(engine.samplesDelivered, 2 * (12 * 1024 - 2624));
-    DecodedBlock block{};
-    ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
-    EXPECT_EQ(block.samples[0], 100 * 1024 + 2624);
+    // The first time at which straight play has reached the sequence's first sample. The
+    // intro's measured playing time, rounded to a whole unit, ends a fraction of a unit before
+    // it, inside the intro's last sample.
+    const std::int64_t introSamples = 12 * 1024 - 2624;
+    const REFERENCE_TIME boundary =
+        static_cast<REFERENCE_TIME>(std::ceil(introSamples * kUnitsPerSample));
+    ASSERT_EQ(MeasuredTime(12 * 1024), boundary - 1);
+    for (REFERENCE_TIME t : {boundary - 1, boundary}) {
+        SCOPED_TRACE(t);
+        EngineProbe engine;
+        ASSERT_TRUE(engine.InitAndStart(path.c_str(), Total() - 1, 0));
+        ASSERT_TRUE(engine.Seek(t));
+        const bool later = t == boundary;
+        EXPECT_EQ(engine.playListCursor, later ? 2u : 1u);
+        EXPECT_EQ(engine.pendingSkip, later ? 0 : 2 * 1023);
+        EXPECT_EQ(engine.samplesDelivered, 2 * (introSamples - (later ? 0 : 1)));
+        DecodedBlock block{};
+        ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
+        EXPECT_EQ(block.samples[0], later ? 100 * 1024 + 2624 : 11 * 1024 + 1023);
+    }
 }
 
 TEST_F(SeekEqualsStraightPlay, FailuresLeaveTheEngineStarted) {
@@ -169,6 +184,59 @@ TEST(Positioning, MonoSkipsOneValuePerSample) {
     DecodedBlock block{};
     ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
     EXPECT_EQ(block.samples[0], 2624 + 1000);
+}
+
+TEST(Positioning, AtAnyRateResumesWhereStraightPlayStands) {
+    // Playing times are measured at 44.1 kHz whatever the rate, so at other rates they say
+    // little about where an entry starts; the samples the entries deliver say it exactly.
+    for (const auto& [rateIndex, rate, channels] :
+         {std::tuple{3, 48000, 1}, std::tuple{7, 22050, 2}}) {
+        SCOPED_TRACE(rate);
+        AdtsFrameSpec shape;
+        shape.sampleRateIndex = rateIndex;
+        shape.channelConfiguration = channels;
+        Playlist playlist;
+        playlist.Sample(1, AdtsFile(12, 0, shape))
+            .Sample(2, AdtsFile(20, 100, shape))
+            .Sample(3, AdtsFile(14, 200, shape))
+            .Intro(1)
+            .Outro(3)
+            .Sequence("2");
+        const std::wstring path = playlist.Write();
+        const REFERENCE_TIME measured =
+            MeasuredTime(12 * 1024) + MeasuredTime(20 * 1024) + MeasuredTime(14 * 1024);
+        EngineProbe straightEngine;
+        ASSERT_TRUE(straightEngine.InitAndStart(path.c_str(), measured - 1, 0));
+        ASSERT_EQ(straightEngine.GetPlayList(), (std::vector<SampleId>{1, 2, 3}));
+        const std::vector<float> straight = straightEngine.PlayToEnd();
+        // Samples of the intro, of intro and sequence, and of all three.
+        const std::int64_t ends[] = {9664, 9664 + 17856, 9664 + 17856 + 11712};
+        // Straight play ends at the requested duration, far inside the outro at 22.05 kHz.
+        const std::int64_t piece = static_cast<std::int64_t>(straight.size()) / channels;
+        for (std::int64_t sample : {std::int64_t{0}, std::int64_t{700}, ends[0] - 1, ends[0],
+                                    ends[0] + 5000, ends[1], ends[2] - 1}) {
+            if (sample >= piece) {
+                continue;
+            }
+            SCOPED_TRACE(sample);
+            const REFERENCE_TIME t =
+                static_cast<REFERENCE_TIME>(std::ceil(sample * 10000000.0 / rate));
+            EngineProbe engine;
+            ASSERT_TRUE(engine.InitAndStart(path.c_str(), measured - 1, 0));
+            ASSERT_TRUE(engine.Seek(t));
+            const std::vector<float> after = engine.PlayToEnd();
+            const std::size_t from = static_cast<std::size_t>(sample * channels);
+            ASSERT_EQ(after.size(), straight.size() - from);
+            EXPECT_TRUE(std::equal(after.begin(), after.end(), straight.begin() + from));
+        }
+        // Beyond the samples the entries deliver, though within their playing times.
+        EngineProbe engine;
+        ASSERT_TRUE(engine.InitAndStart(path.c_str(), measured - 1, 0));
+        if (rate > 44100) {
+            EXPECT_FALSE(
+                engine.Seek(static_cast<REFERENCE_TIME>(std::ceil(ends[2] * 10000000.0 / rate))));
+        }
+    }
 }
 
 }  // namespace

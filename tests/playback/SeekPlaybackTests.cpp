@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -49,10 +50,14 @@ TEST_P(SeekPlaybackTest, OutputAfterSeekEqualsStraightPlayFromThere) {
     }
     const auto intoEntry = static_cast<REFERENCE_TIME>(c.intoEntry * 1e7);
     const REFERENCE_TIME t = entryStart + intoEntry;
+    // Where straight play stands at t: the entry's content from its start on, within a sample.
     const double unitsPerSample = 1e7 / kSampleRate;
     const std::int64_t resumeFrame =
-        entryContentStarts[c.entry] +
-        static_cast<std::int64_t>(std::floor(static_cast<double>(intoEntry) / unitsPerSample));
+        static_cast<std::int64_t>(std::floor(static_cast<double>(t) / unitsPerSample));
+    ASSERT_LE(std::abs(resumeFrame - entryContentStarts[c.entry] -
+                       static_cast<std::int64_t>(
+                           std::floor(static_cast<double>(intoEntry) / unitsPerSample))),
+              1);
 
     CLuSeamlessEngine engine;
     ASSERT_TRUE(engine.InitAndStart(document.c_str(), duration, 0));

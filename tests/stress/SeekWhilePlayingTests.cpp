@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <random>
@@ -33,21 +32,10 @@ void WritePiece(Playlist& playlist) {
     playlist.Intro(1).Outro(2).Sequence("3,4").Sequence("4").Meta("DefaultDuration", "3");
 }
 
-// Where straight play stands at t, in values: the entry that holds t by the entries' playing
-// times, and the sample inside it that t falls on.
-std::int64_t ValuesUpTo(const CLuSeamlessEngine& engine, REFERENCE_TIME t) {
-    REFERENCE_TIME entryStart = 0;
-    std::int64_t samplesBefore = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        const REFERENCE_TIME duration = engine.SampleDuration(id);
-        if (t < entryStart + duration) {
-            const double inEntry = static_cast<double>(t - entryStart) / 10000000.0 * kRate;
-            return (samplesBefore + static_cast<std::int64_t>(std::floor(inEntry))) * kChannels;
-        }
-        entryStart += duration;
-        samplesBefore += kFrames.at(id) * 1024 - 2624;
-    }
-    return -1;
+// Where straight play stands at t, in values.
+std::int64_t ValuesUpTo(REFERENCE_TIME t) {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(t) / 10000000.0 * kRate)) *
+           kChannels;
 }
 
 // Seek targets: the starts of entries, times in the last frame of an entry, and any time.
@@ -104,7 +92,6 @@ TEST(SeekWhilePlaying, OutputAfterEverySeekIsStraightPlayFromItsTarget) {
     std::int64_t checkedValues = 0;
     int failures = 0;
     int refusedSeeks = 0;
-    int farFromTarget = 0;
     bool atEnd = false;
     std::atomic<bool> seeking{true};
 
@@ -145,11 +132,7 @@ TEST(SeekWhilePlaying, OutputAfterEverySeekIsStraightPlayFromItsTarget) {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
             std::lock_guard<std::mutex> lock(seekingLock);
             if (engine.Seek(t)) {
-                position = ValuesUpTo(engine, t);
-                // The sample of t by the entries' rounded times, or the one next to it.
-                const std::int64_t exact = static_cast<std::int64_t>(
-                    std::floor(static_cast<double>(t) / 10000000.0 * kRate));
-                farFromTarget += std::abs(position / kChannels - exact) > 1 ? 1 : 0;
+                position = ValuesUpTo(t);
                 atEnd = false;
             } else {
                 ++refusedSeeks;
@@ -162,7 +145,6 @@ TEST(SeekWhilePlaying, OutputAfterEverySeekIsStraightPlayFromItsTarget) {
 
     EXPECT_GT(targets.size(), static_cast<std::size_t>(kSeeks * 3 / 4));
     EXPECT_EQ(refusedSeeks, 0);
-    EXPECT_EQ(farFromTarget, 0);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(mismatches, 0);
     EXPECT_TRUE(atEnd);
