@@ -38,6 +38,8 @@ bool CLuSeamlessEngine::StartPlayback() {
     }
     started = true;
     samplesDelivered = 0;
+    // What a Seek left to drop belonged to the playback it positioned.
+    pendingSkip = 0;
     playListCursor = 0;
     if (!OpenNextFile()) {
         return false;

@@ -217,4 +217,20 @@ TEST(HostileEngine, SeeksOutsideThePieceAreRefusedAndPlaybackGoesOn) {
     EXPECT_EQ(static_cast<std::int64_t>(engine.PlayToEnd().size()), kOneSecond / 2);
 }
 
+TEST(HostileEngine, RestartBeforeASeekIsPlayedOutStartsFromTheTop) {
+    Playlist playlist;
+    const std::wstring path = WritePlaylist(HostileCase(), playlist);
+    EngineProbe straight;
+    ASSERT_TRUE(straight.InitAndStart(path.c_str(), 0, 0));
+    const std::vector<float> values = straight.PlayToEnd();
+    EngineProbe engine;
+    ASSERT_TRUE(engine.InitAndStart(path.c_str(), 0, 0));
+    // Well inside a frame, so that the Seek leaves values to drop from the next block.
+    ASSERT_TRUE(engine.Seek(3000000));
+    ASSERT_NE(engine.pendingSkip, 0);
+    ASSERT_TRUE(engine.StopPlayback());
+    ASSERT_TRUE(engine.StartPlayback());
+    EXPECT_EQ(engine.PlayToEnd(), values);
+}
+
 }  // namespace
