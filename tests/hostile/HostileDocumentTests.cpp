@@ -78,10 +78,15 @@ TEST(HostileDocument, EveryTruncationBeforeTheRootIsClosedIsRefused) {
 }
 
 TEST(HostileDocument, HugeFileIsRefusedWithoutBeingRead) {
-    // 64 GiB that take no room on disk: read whole, they could not even be held in memory.
+    // 64 GiB that take no room on disk, or where the C runtime cannot make a file that large,
+    // 2 GiB: read whole, they could not even be held in memory.
     TempFolder folder;
     const std::string path = folder.Write("playlist.xml", kPlaylist);
-    std::filesystem::resize_file(path, std::uintmax_t{1} << 36);
+    std::error_code error;
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 36, error);
+    if (error) {
+        std::filesystem::resize_file(path, (std::uintmax_t{1} << 31) - 1);
+    }
     ScalableAudioDocument document;
     EXPECT_FALSE(document.LoadDocument(Wide(path).c_str()));
 }
