@@ -12,6 +12,8 @@ constexpr std::int64_t kPrimingSamples = 1600;
 constexpr std::int64_t kFirstBlockEnd = 2048;
 constexpr std::int64_t kFirstBlockStart = 576;
 constexpr std::int64_t kFirstBlockSamples = 448;
+// Files one block may open before it gives up.
+constexpr int kMaxFilesOpenedPerBlock = 1024;
 
 constexpr std::uint32_t kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
                                             16000, 12000, 11025, 8000,  7350,  0,     0,     0};
@@ -112,6 +114,10 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
     std::int64_t count = 0;
     // A last entry that plays through twice in one call without delivering anything never will.
     int lastEntryOpenings = 0;
+    // Every file of three frames or more delivers something; files that measure longer than
+    // they play, one after another, would otherwise keep the call, and the seeking lock, busy
+    // for as many as the play list holds.
+    int filesOpened = 0;
     for (;;) {
         std::memset(frame, 0, sizeof(frame));
         decoded = DecodedBlock{};
@@ -125,7 +131,8 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
                 ValuesIn(requestedDuration, streamSampleRate, streamChannels) <= samplesDelivered) {
                 return kEndOfStream;
             }
-            if (playListCursor + 1 >= PlayList.size() && ++lastEntryOpenings > 1) {
+            if ((playListCursor + 1 >= PlayList.size() && ++lastEntryOpenings > 1) ||
+                ++filesOpened > kMaxFilesOpenedPerBlock) {
                 return kBlockFailed;
             }
             if (!OpenNextFile()) {

@@ -142,6 +142,14 @@ std::vector<HostileCase> Cases() {
 
     // An intro that measures longer than it plays (two frames of 2046 samples, both taken by
     // the start-up), then a last entry that never delivers.
+    // A verse that measures 33 ms and plays nothing, arranged some 1800 times for a minute:
+    // the block after the intro gives up instead of opening every one of them.
+    add("thousands of entries that play nothing", Ends::kWithFailure, kIntroValues,
+        [](HostileCase& c) {
+            c.verse = Concatenate({Frame(16, 2046, kUnreachableTag), Frame(16, 2046)});
+            c.duration = "60";
+        });
+
     std::vector<unsigned char> headerOnly = Frame(100);
     headerOnly.resize(16);
     for (const auto& [name, outro] :
