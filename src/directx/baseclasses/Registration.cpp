@@ -8,8 +8,11 @@ HINSTANCE g_hInst = nullptr;
 
 namespace {
 
-// Not being registered is no failure when a registration is removed.
-const HRESULT kNotRegistered = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+// "File not found" is no failure: the registry and the mappers answer so when there was nothing
+// to remove.
+HRESULT IgnoreNotFound(HRESULT hr) {
+    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? S_OK : hr;
+}
 
 HRESULT LastError() {
     return HRESULT_FROM_WIN32(GetLastError());
@@ -57,41 +60,75 @@ HRESULT RegisterServer(const CFactoryTemplate& entry, const std::wstring& module
 
 HRESULT UnregisterServer(const CFactoryTemplate& entry) {
     LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, ClassKey(*entry.m_ClsID).c_str());
-    HRESULT hr = HRESULT_FROM_WIN32(status);
-    return hr == kNotRegistered ? S_OK : hr;
+    return IgnoreNotFound(HRESULT_FROM_WIN32(status));
 }
 
-// Removes every filter record from the mapper's default category, then writes them again when
-// registering.
+HRESULT UpdateFilter(IFilterMapper2* mapper, const AMOVIESETUP_FILTER& setup, BOOL registering) {
+    HRESULT hr = IgnoreNotFound(mapper->UnregisterFilter(nullptr, nullptr, *setup.clsID));
+    if (FAILED(hr) || !registering) {
+        return hr;
+    }
+    REGFILTER2 filter = {};
+    filter.dwVersion = 1;
+    filter.dwMerit = setup.dwMerit;
+    filter.cPins = setup.nPins;
+    filter.rgPins = setup.lpPin;
+    return IgnoreNotFound(
+        mapper->RegisterFilter(*setup.clsID, setup.strName, nullptr, nullptr, nullptr, &filter));
+}
+
+// The older mapper takes the filter, each pin and each pin's media type in calls of their own.
+HRESULT UpdateFilter(IFilterMapper* mapper, const AMOVIESETUP_FILTER& setup, BOOL registering) {
+    const CLSID& clsid = *setup.clsID;
+    HRESULT hr = IgnoreNotFound(mapper->UnregisterFilter(clsid));
+    if (FAILED(hr) || !registering) {
+        return hr;
+    }
+    hr = IgnoreNotFound(mapper->RegisterFilter(clsid, setup.strName, setup.dwMerit));
+    for (UINT p = 0; p < setup.nPins && SUCCEEDED(hr); ++p) {
+        const AMOVIESETUP_PIN& pin = setup.lpPin[p];
+        hr = IgnoreNotFound(mapper->RegisterPin(clsid, pin.strName, pin.bRendered, pin.bOutput,
+                                                pin.bZero, pin.bMany, *pin.clsConnectsToFilter,
+                                                pin.strConnectsToPin));
+        for (UINT t = 0; t < pin.nMediaTypes && SUCCEEDED(hr); ++t) {
+            const AMOVIESETUP_MEDIATYPE& type = pin.lpMediaType[t];
+            hr = IgnoreNotFound(mapper->RegisterPinType(clsid, pin.strName, *type.clsMajorType,
+                                                        *type.clsMinorType));
+        }
+    }
+    return hr;
+}
+
+// Removes every filter record of g_Templates from the mapper, then writes them again when
+// registering; the first failure ends the work.
+template <typename Mapper>
+HRESULT UpdateFilters(Mapper* mapper, BOOL registering) {
+    HRESULT hr = S_OK;
+    for (int i = 0; i < g_cTemplates && SUCCEEDED(hr); ++i) {
+        const AMOVIESETUP_FILTER* setup = g_Templates[i].m_pAMovieSetup_Filter;
+        if (setup != nullptr) {
+            hr = UpdateFilter(mapper, *setup, registering);
+        }
+    }
+    return hr;
+}
+
+// Through IFilterMapper2, or the older IFilterMapper where that cannot be created.
 HRESULT UpdateFilterMapper(BOOL registering) {
-    IFilterMapper2* mapper = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IFilterMapper2, reinterpret_cast<void**>(&mapper));
+    IFilterMapper2* mapper2 = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IFilterMapper2, reinterpret_cast<void**>(&mapper2)))) {
+        HRESULT hr = UpdateFilters(mapper2, registering);
+        mapper2->Release();
+        return hr;
+    }
+    IFilterMapper* mapper = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_FilterMapper, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IFilterMapper, reinterpret_cast<void**>(&mapper));
     if (FAILED(hr)) {
         return hr;
     }
-    for (int i = 0; i < g_cTemplates && SUCCEEDED(hr); ++i) {
-        const AMOVIESETUP_FILTER* setup = g_Templates[i].m_pAMovieSetup_Filter;
-        if (setup == nullptr) {
-            continue;
-        }
-        hr = mapper->UnregisterFilter(nullptr, nullptr, *setup->clsID);
-        if (hr == kNotRegistered) {
-            hr = S_OK;
-        }
-        if (SUCCEEDED(hr) && registering) {
-            REGFILTER2 filter = {};
-            filter.dwVersion = 1;
-            filter.dwMerit = setup->dwMerit;
-            filter.cPins = setup->nPins;
-            filter.rgPins = setup->lpPin;
-            hr = mapper->RegisterFilter(*setup->clsID, setup->strName, nullptr, nullptr, nullptr,
-                                        &filter);
-            if (hr == kNotRegistered) {
-                hr = S_OK;
-            }
-        }
-    }
+    hr = UpdateFilters(mapper, registering);
     mapper->Release();
     return hr;
 }
