@@ -24,9 +24,10 @@
 
 namespace {
 
-// Blocks per input, the final play to the end included; the build sets fewer for the real
-// decoder, whose frames cost far more.
+// Blocks and script calls per input, the final play to the end included; the build sets fewer
+// for the real decoder, whose frames cost far more (a Seek decodes one too).
 constexpr int kMaxBlocks = LUSEAMLESS_FUZZ_MAX_BLOCKS;
+constexpr std::size_t kMaxCalls = LUSEAMLESS_FUZZ_MAX_CALLS;
 constexpr REFERENCE_TIME kUnitsPerTenthMillisecond = 1000;
 
 const TempFolder& Folder() {
@@ -172,7 +173,8 @@ REFERENCE_TIME BoundaryTarget(const CLuSeamlessEngine& engine, std::uint16_t arg
 void Run(CLuSeamlessEngine& engine, const EngineInput& input) {
     EngineRun run(engine);
     run.Started(engine.StartPlayback());
-    for (const EngineCall& call : input.script) {
+    for (std::size_t i = 0; i < input.script.size() && i < kMaxCalls; ++i) {
+        const EngineCall& call = input.script[i];
         switch (call.operation) {
             case EngineOperation::kProduce:
                 run.Produce(call.argument % 256 + 1);
