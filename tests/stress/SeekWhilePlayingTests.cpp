@@ -22,7 +22,7 @@ constexpr int kSeeks = 300;
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kChannels = 2;
 
-// Frames of 1024 samples in each sample file; a file delivers all but 2624 samples of them.
+// Frames of 1024 samples in each sample file.
 const std::map<SampleId, int> kFrames = {{1, 30}, {2, 30}, {3, 40}, {4, 25}};
 
 void WritePiece(Playlist& playlist) {
