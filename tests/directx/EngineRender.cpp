@@ -7,10 +7,10 @@
 #include "RealFixtures.h"
 
 EngineRender RenderWithEngine(const std::wstring& path, REFERENCE_TIME presetDuration,
-                              REFERENCE_TIME start) {
+                              REFERENCE_TIME start, REFERENCE_TIME presetFadingDuration) {
     EngineRender render;
     CLuSeamlessEngine engine;
-    if (!engine.InitAndStart(path.c_str(), presetDuration, 0) ||
+    if (!engine.InitAndStart(path.c_str(), presetDuration, presetFadingDuration) ||
         (start != 0 && !engine.Seek(start))) {
         return render;
     }

@@ -19,7 +19,7 @@ struct EngineRender {
 
 // The piece of the document at path from start to its end; presets of 0 keep the document's.
 EngineRender RenderWithEngine(const std::wstring& path, REFERENCE_TIME presetDuration = 0,
-                              REFERENCE_TIME start = 0);
+                              REFERENCE_TIME start = 0, REFERENCE_TIME presetFadingDuration = 0);
 
 // Playing time of a block as the pin stamps it: whole sample frames, rounded on their own.
 REFERENCE_TIME BlockTime(std::int32_t values, std::uint32_t channels, std::uint32_t sampleRate);

@@ -63,9 +63,12 @@ void SampleCollector::Take(std::vector<CollectedSample>& taken, std::vector<std:
 }
 
 PlaybackGraph::PlaybackGraph(const FilterModule& module, const std::wstring& path,
-                             REFERENCE_TIME presetDuration) {
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                     reinterpret_cast<void**>(graph.GetAddressOf()));
+                             REFERENCE_TIME presetDuration, IGraphBuilder* sharedGraph)
+    : graph(sharedGraph), shared(sharedGraph != nullptr) {
+    if (graph == nullptr) {
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                         reinterpret_cast<void**>(graph.GetAddressOf()));
+    }
     if (graph == nullptr) {
         return;
     }
@@ -115,6 +118,13 @@ PlaybackGraph::PlaybackGraph(const FilterModule& module, const std::wstring& pat
 PlaybackGraph::~PlaybackGraph() {
     if (control != nullptr) {
         control->Stop();
+    }
+    if (shared) {
+        for (const ComPtr<IBaseFilter>& filter : {source, grabber, renderer}) {
+            if (filter != nullptr) {
+                graph->RemoveFilter(filter.Get());
+            }
+        }
     }
 }
 

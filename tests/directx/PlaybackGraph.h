@@ -42,9 +42,11 @@ class SampleCollector : public ISampleGrabberCB {
 
 class PlaybackGraph {
   public:
-    // The filter on the document at path; a preset duration of 0 keeps the document's.
+    // The filter on the document at path; a preset duration of 0 keeps the document's. With a
+    // shared graph manager the filters join that one instead of a new one, and leave it again
+    // at the end.
     PlaybackGraph(const FilterModule& module, const std::wstring& path,
-                  REFERENCE_TIME presetDuration = 0);
+                  REFERENCE_TIME presetDuration = 0, IGraphBuilder* sharedGraph = nullptr);
     ~PlaybackGraph();
     PlaybackGraph(const PlaybackGraph&) = delete;
     PlaybackGraph& operator=(const PlaybackGraph&) = delete;
@@ -75,6 +77,9 @@ class PlaybackGraph {
     ComPtr<IBaseFilter> grabber;
     ComPtr<IBaseFilter> renderer;
     HRESULT loaded = E_FAIL;
+
+  private:
+    bool shared = false;
 };
 
 // Ends the test program when a test overruns its time, so that a hang fails instead of waiting.

@@ -171,26 +171,46 @@ HRESULT CLuSeamlessStream::DecideBufferSize(IMemAllocator* allocator,
     return granted.cbBuffer < proposed->cbBuffer ? E_FAIL : S_OK;
 }
 
-void CLuSeamlessStream::RestartStreaming() {
+bool CLuSeamlessStream::HaltStreaming() {
     if (!ThreadExists()) {
-        return;
+        return false;
     }
+    // The flush first: it frees a thread that waits for a paused peer to take its sample.
     DeliverBeginFlush();
     Stop();
+    return true;
+}
+
+void CLuSeamlessStream::ResumeStreaming() {
     DeliverEndFlush();
     Run();
 }
 
-HRESULT CLuSeamlessStream::ChangeStart() {
-    {
-        CAutoLock lock(&seekingLock);  // the streaming thread is between blocks
-        streamPosition = m_rtStart;
-        if (!Seek(m_rtStart)) {
-            return E_FAIL;
-        }
+void CLuSeamlessStream::RestartStreaming() {
+    CAutoLock state(m_pFilter->StateLock());  // the filter neither starts nor ends the thread
+    if (HaltStreaming()) {
+        ResumeStreaming();
     }
-    RestartStreaming();
-    return S_OK;
+}
+
+HRESULT CLuSeamlessStream::ChangeStart() {
+    // The filter must not start or end the thread between the halt and the resume: a resume
+    // between its start commands would leave its pause command waiting on a thread that
+    // delivers to a paused peer. The thread is halted before the engine moves: a block made from
+    // the new position before the flush would be thrown away with it, and the stream would
+    // resume one block late.
+    CAutoLock state(m_pFilter->StateLock());
+    const bool halted = HaltStreaming();
+    bool sought = false;
+    {
+        CAutoLock lock(&seekingLock);  // the seeking state
+        streamPosition = m_rtStart;
+        sought = Seek(m_rtStart);
+    }
+    if (halted) {
+        ResumeStreaming();
+    }
+    return sought ? S_OK : E_FAIL;
 }
 
 HRESULT CLuSeamlessStream::ChangeStop() {

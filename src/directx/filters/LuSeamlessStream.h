@@ -38,7 +38,12 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
     HRESULT ChangeRate() override;
 
   private:
-    // Flushes downstream and lets the streaming thread start its buffer loop again.
+    // Flushes downstream and stops the streaming thread's buffer loop; false when there is no
+    // thread.
+    bool HaltStreaming();
+    // Ends the flush and lets the halted thread start its buffer loop again.
+    void ResumeStreaming();
+    // Both, where the stream stands.
     void RestartStreaming();
 
     std::uint32_t formatChannels = 0;
