@@ -36,14 +36,18 @@ std::string WideToNarrow(const std::wstring& text) {
 
 }  // namespace
 
-std::FILE* OpenForReading(const std::wstring& path) {
+std::string NarrowPath(const std::wstring& path) {
     std::wstring native = path;
     for (wchar_t& c : native) {
         if (c == L'\\') {
             c = L'/';
         }
     }
-    return std::fopen(WideToNarrow(native).c_str(), "rb");
+    return WideToNarrow(native);
+}
+
+std::FILE* OpenForReading(const std::wstring& path) {
+    return std::fopen(NarrowPath(path).c_str(), "rb");
 }
 
 std::wstring AnsiToWide(const std::string& text) {
@@ -70,7 +74,9 @@ std::wstring AnsiToWide(const std::string& text) {
 }
 
 // Playlists written for Windows use backslashes; they must play here unchanged.
-bool IsFolderSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+bool IsFolderSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
 
 std::wstring ModuleFolder() {
     Dl_info info{};
@@ -99,18 +105,16 @@ std::wstring ModuleFolder() {
 const wchar_t* const kDecoderLibraryName = L"rbdec.so";
 
 LibraryHandle LoadLibraryFile(const std::wstring& path) {
-    std::wstring native = path;
-    for (wchar_t& c : native) {
-        if (c == L'\\') {
-            c = L'/';
-        }
-    }
-    return dlopen(WideToNarrow(native).c_str(), RTLD_NOW | RTLD_LOCAL);
+    return dlopen(NarrowPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-void* FindSymbol(LibraryHandle library, const char* name) { return dlsym(library, name); }
+void* FindSymbol(LibraryHandle library, const char* name) {
+    return dlsym(library, name);
+}
 
-void FreeLibraryFile(LibraryHandle library) { dlclose(library); }
+void FreeLibraryFile(LibraryHandle library) {
+    dlclose(library);
+}
 
 void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
     std::cerr << WideToNarrow(caption) << ": " << WideToNarrow(text) << '\n';
