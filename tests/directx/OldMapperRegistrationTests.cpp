@@ -2,6 +2,7 @@
 // IFilterMapper. Runs in a prefix of its own, whose CLSID_FilterMapper2 it removes for good.
 #include <gtest/gtest.h>
 
+#include "RegisteredFilters.h"
 #include "RegistrationProbe.h"
 
 namespace {
@@ -23,34 +24,7 @@ int DirectShowFilterListings(std::wstring* listedName = nullptr) {
         FAILED(devices->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, &filters, 0))) {
         return -1;
     }
-    int listings = 0;
-    ComPtr<IMoniker> moniker;
-    while (filters != nullptr &&
-           filters->Next(1, moniker.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
-        ComPtr<IPropertyBag> properties;
-        if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
-                                          reinterpret_cast<void**>(properties.GetAddressOf())))) {
-            continue;
-        }
-        VARIANT clsid;
-        VariantInit(&clsid);
-        CLSID found = {};
-        if (SUCCEEDED(properties->Read(L"CLSID", &clsid, nullptr)) && clsid.vt == VT_BSTR &&
-            SUCCEEDED(CLSIDFromString(clsid.bstrVal, &found)) &&
-            IsEqualCLSID(found, CLSID_LuSeamless)) {
-            ++listings;
-            VARIANT name;
-            VariantInit(&name);
-            if (listedName != nullptr &&
-                SUCCEEDED(properties->Read(L"FriendlyName", &name, nullptr)) &&
-                name.vt == VT_BSTR) {
-                *listedName = name.bstrVal;
-            }
-            VariantClear(&name);
-        }
-        VariantClear(&clsid);
-    }
-    return listings;
+    return ListingsOfOurClass(filters.Get(), listedName);
 }
 
 TEST(OldMapperRegistration, RegistersThroughIFilterMapperWhenIFilterMapper2IsMissing) {

@@ -3,6 +3,7 @@
 // in a prefix of its own.
 #include <gtest/gtest.h>
 
+#include "RegisteredFilters.h"
 #include "RegistrationProbe.h"
 
 namespace {
@@ -35,35 +36,7 @@ int MapperListings(const MapperQuery& query, std::wstring* listedName = nullptr)
                                            nullptr, nullptr))) {
         return -1;
     }
-    int listings = 0;
-    for (;;) {
-        ComPtr<IMoniker> moniker;
-        if (filters->Next(1, moniker.GetAddressOf(), nullptr) != S_OK) {
-            return listings;
-        }
-        ComPtr<IPropertyBag> properties;
-        if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
-                                          reinterpret_cast<void**>(properties.GetAddressOf())))) {
-            continue;
-        }
-        VARIANT clsid;
-        VariantInit(&clsid);
-        CLSID found = {};
-        if (SUCCEEDED(properties->Read(L"CLSID", &clsid, nullptr)) && clsid.vt == VT_BSTR &&
-            SUCCEEDED(CLSIDFromString(clsid.bstrVal, &found)) &&
-            IsEqualCLSID(found, CLSID_LuSeamless)) {
-            ++listings;
-            VARIANT name;
-            VariantInit(&name);
-            if (listedName != nullptr &&
-                SUCCEEDED(properties->Read(L"FriendlyName", &name, nullptr)) &&
-                name.vt == VT_BSTR) {
-                *listedName = name.bstrVal;
-            }
-            VariantClear(&name);
-        }
-        VariantClear(&clsid);
-    }
+    return ListingsOfOurClass(filters.Get(), listedName);
 }
 
 const MapperQuery kAudioSource = {"audio PCM source", MERIT_NORMAL,     false,
