@@ -12,12 +12,13 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "OpenInstance.h"
 #include "rbdec.h"
 
 namespace {
 
-constexpr int32_t kAdtsHeaderSize = 7;
-constexpr int kFailure = 1;
+using rbdec::IsAdtsHeader;
+using rbdec::kFailure;
 
 struct AvDecoder {
     AVCodecContext* context = nullptr;
@@ -27,11 +28,6 @@ struct AvDecoder {
     std::vector<unsigned char> input;  // a packet's data needs padding behind it
     std::vector<float> output;
 };
-
-bool IsAdtsHeader(const unsigned char* data, int32_t size) {
-    return data != nullptr && size >= kAdtsHeaderSize && data[0] == 0xFF &&
-           (data[1] & 0xF6) == 0xF0;
-}
 
 int32_t FrameLength(const unsigned char* header) {
     return ((header[3] & 0x03) << 11) | (header[4] << 3) | (header[5] >> 5);
@@ -115,23 +111,7 @@ bool DecodeOne(AvDecoder& decoder, const unsigned char* data, int32_t length) {
 
 extern "C" RBDEC_API int aacdec_open_adts(void** handle, const unsigned char* data, int32_t size,
                                           const void*) {
-    if (handle == nullptr) {
-        return kFailure;
-    }
-    *handle = nullptr;
-    if (!IsAdtsHeader(data, size)) {
-        return kFailure;
-    }
-    auto* decoder = new (std::nothrow) AvDecoder();
-    if (decoder == nullptr) {
-        return kFailure;
-    }
-    if (!OpenDecoder(*decoder)) {
-        CloseDecoder(decoder);
-        return kFailure;
-    }
-    *handle = decoder;
-    return 0;
+    return rbdec::OpenInstance<AvDecoder>(handle, data, size, OpenDecoder, CloseDecoder);
 }
 
 extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* frame,

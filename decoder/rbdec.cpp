@@ -8,12 +8,13 @@
 #include <new>
 #include <vector>
 
+#include "OpenInstance.h"
 #include "rbdec.h"
 
 namespace {
 
-constexpr int32_t kAdtsHeaderSize = 7;
-constexpr int kFailure = 1;
+using rbdec::IsAdtsHeader;
+using rbdec::kFailure;
 
 struct RbDecoder {
     NeAACDecHandle faad = nullptr;
@@ -25,11 +26,6 @@ struct RbDecoder {
     float* samples = nullptr;
     std::size_t sampleCount = 0;
 };
-
-bool IsAdtsHeader(const unsigned char* data, int32_t size) {
-    return data != nullptr && size >= kAdtsHeaderSize && data[0] == 0xFF &&
-           (data[1] & 0xF6) == 0xF0;
-}
 
 uint32_t ChannelConfiguration(const unsigned char* header) {
     return ((header[2] & 1u) << 2) | (header[3] >> 6);
@@ -101,30 +97,11 @@ bool KeepOutput(RbDecoder& decoder, float* decoded, const NeAACDecFrameInfo& inf
 
 extern "C" RBDEC_API int aacdec_open_adts(void** handle, const unsigned char* data, int32_t size,
                                           const void*) {
-    if (handle == nullptr) {
-        return kFailure;
-    }
-    *handle = nullptr;
     // FAAD2 accepts any bytes at all; only ADTS is ours to open.
-    if (!IsAdtsHeader(data, size)) {
-        return kFailure;
-    }
-    auto* decoder = new (std::nothrow) RbDecoder();
-    if (decoder == nullptr) {
-        return kFailure;
-    }
-    bool opened = false;
-    try {
-        opened = OpenDecoder(*decoder, data, size);
-    } catch (const std::bad_alloc&) {
-        opened = false;
-    }
-    if (!opened) {
-        CloseDecoder(decoder);
-        return kFailure;
-    }
-    *handle = decoder;
-    return 0;
+    return rbdec::OpenInstance<RbDecoder>(
+        handle, data, size,
+        [data, size](RbDecoder& decoder) { return OpenDecoder(decoder, data, size); },
+        CloseDecoder);
 }
 
 extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* frame,
