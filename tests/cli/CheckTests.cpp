@@ -7,11 +7,14 @@
 
 #include "AdtsBuilder.h"
 #include "CliFixtures.h"
+#include "FixtureDocuments.h"
 #include "RealFixtures.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
 
 namespace {
+
+using fixtures::PlaylistDocument;
 
 constexpr const char* kMeta = "    <DefaultDuration>3.85</DefaultDuration>\n";
 constexpr const char* kIntroOutro = "    <Intro>1</Intro>\n    <Outro>2</Outro>\n";
@@ -24,13 +27,9 @@ std::string Sample3(const std::string& file) {
     return "    <Sample id=\"3\">" + file + "</Sample>\n";
 }
 
-std::string Playlist(const std::string& meta, const std::string& samples,
-                     const std::string& sequences) {
-    return TonePlaylist(meta, samples, sequences);
-}
-
 std::string Standard(const std::string& sample3 = "tone-sequence.aac") {
-    return Playlist(kMeta, kIntroOutro + std::string(kSamples) + Sample3(sample3), kSequences);
+    return PlaylistDocument(kMeta, kIntroOutro + std::string(kSamples) + Sample3(sample3),
+                            kSequences);
 }
 
 // Damaged copies of the real sample files.
@@ -138,58 +137,65 @@ INSTANTIATE_TEST_SUITE_P(
                   "is 48000 Hz stereo, but the stream takes 44100 Hz stereo"},
         CheckCase{
             "EmptySequence",
-            Playlist(kMeta, kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
-                     "    <Sequence>3</Sequence>\n    <Sequence> </Sequence>\n"),
+            PlaylistDocument(kMeta,
+                             kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
+                             "    <Sequence>3</Sequence>\n    <Sequence> </Sequence>\n"),
             false, "check.xml:15:", "is empty and is ignored"},
         CheckCase{
             "UndefinedId",
-            Playlist(kMeta, kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
-                     "    <Sequence>3,9</Sequence>\n"),
+            PlaylistDocument(kMeta,
+                             kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
+                             "    <Sequence>3,9</Sequence>\n"),
             true, "check.xml:14:", "names sample 9, which no <Sample> defines"},
-        CheckCase{"NoIntro",
-                  Playlist(kMeta, "    <Outro>2</Outro>\n" + std::string(kSamples), kSequences),
-                  true, "check.xml:6:", "there is no <Intro>"},
+        CheckCase{
+            "NoIntro",
+            PlaylistDocument(kMeta, "    <Outro>2</Outro>\n" + std::string(kSamples), kSequences),
+            true, "check.xml:6:", "there is no <Intro>"},
         CheckCase{"NoOutro",
-                  Playlist(kMeta,
-                           "    <Intro>1</Intro>\n" + std::string(kSamples) +
-                               Sample3("tone-sequence.aac"),
-                           kSequences),
+                  PlaylistDocument(kMeta,
+                                   "    <Intro>1</Intro>\n" + std::string(kSamples) +
+                                       Sample3("tone-sequence.aac"),
+                                   kSequences),
                   true, "check.xml:6:", "there is no <Outro>"},
         CheckCase{"IntroNamesNoSample",
-                  Playlist(kMeta,
-                           "    <Intro>7</Intro>\n    <Outro>2</Outro>\n" + std::string(kSamples) +
-                               Sample3("tone-sequence.aac"),
-                           kSequences),
+                  PlaylistDocument(kMeta,
+                                   "    <Intro>7</Intro>\n    <Outro>2</Outro>\n" +
+                                       std::string(kSamples) + Sample3("tone-sequence.aac"),
+                                   kSequences),
                   true, "check.xml:7:", "names sample 7, which no <Sample> defines"},
         CheckCase{"ElementAfterFirstSample",
-                  Playlist(kMeta,
-                           "    <Intro>1</Intro>\n" + std::string(kSamples) +
-                               Sample3("tone-sequence.aac") + "    <Outro>2</Outro>\n",
-                           kSequences),
+                  PlaylistDocument(kMeta,
+                                   "    <Intro>1</Intro>\n" + std::string(kSamples) +
+                                       Sample3("tone-sequence.aac") + "    <Outro>2</Outro>\n",
+                                   kSequences),
                   false, "check.xml:11:", "<Outro> comes after the first <Sample>"},
         CheckCase{
             "SequenceMisread",
-            Playlist(kMeta, kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
-                     "    <Sequence>3, 3, 3</Sequence>\n"),
+            PlaylistDocument(kMeta,
+                             kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
+                             "    <Sequence>3, 3, 3</Sequence>\n"),
             true, "check.xml:14:", "reads as 3 3 0 3, not as written (3 3 3)"},
         CheckCase{
             "SequenceReadByChance",
-            Playlist(kMeta, kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
-                     "    <Sequence>3, 3</Sequence>\n"),
+            PlaylistDocument(kMeta,
+                             kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
+                             "    <Sequence>3, 3</Sequence>\n"),
             false, "check.xml:14:", "reads correctly only by chance"},
         CheckCase{"DefaultCannotBeArranged",
-                  Playlist("    <DefaultDuration>100</DefaultDuration>\n",
-                           kIntroOutro + std::string(kSamples), ""),
+                  PlaylistDocument("    <DefaultDuration>100</DefaultDuration>\n",
+                                   kIntroOutro + std::string(kSamples), ""),
                   true, "check.xml", "cannot be arranged: there is no sequence to fill it"},
-        CheckCase{"NoDefaultDuration",
-                  Playlist("", kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
-                           kSequences),
-                  false, "check.xml", "there is no DefaultDuration"},
-        CheckCase{"MetaInfoBeginsWithComment",
-                  Playlist("    <!-- lengths -->\n" + std::string(kMeta),
-                           kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
-                           kSequences),
-                  false, "check.xml:3:", "begins with a comment, so the filter reads none"}),
+        CheckCase{
+            "NoDefaultDuration",
+            PlaylistDocument("", kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
+                             kSequences),
+            false, "check.xml", "there is no DefaultDuration"},
+        CheckCase{
+            "MetaInfoBeginsWithComment",
+            PlaylistDocument("    <!-- lengths -->\n" + std::string(kMeta),
+                             kIntroOutro + std::string(kSamples) + Sample3("tone-sequence.aac"),
+                             kSequences),
+            false, "check.xml:3:", "begins with a comment, so the filter reads none"}),
     [](const ::testing::TestParamInfo<CheckCase>& param) { return param.param.name; });
 
 TEST(CheckPassTest, SoundPlaylistsHaveNoFindings) {

@@ -13,35 +13,6 @@ void CopyRealSamples(const TempFolder& folder) {
     }
 }
 
-std::string TonePlaylist(const std::string& meta, const std::string& samples,
-                         const std::string& sequences) {
-    return "<?xml version=\"1.0\"?>\n"
-           "<QuorScalableAudio>\n"
-           "  <MetaInfo>\n" +
-           meta +
-           "  </MetaInfo>\n"
-           "  <SampleCollection dir=\".\">\n" +
-           samples +
-           "  </SampleCollection>\n"
-           "  <SequenceCollection>\n" +
-           sequences +
-           "  </SequenceCollection>\n"
-           "</QuorScalableAudio>\n";
-}
-
-std::string TonePlaylistFading(const std::string& fadingSeconds) {
-    return TonePlaylist(
-        "    <DefaultDuration>3.85</DefaultDuration>\n"
-        "    <DefaultFadingDuration>" +
-            fadingSeconds + "</DefaultFadingDuration>\n",
-        "    <Intro>1</Intro>\n"
-        "    <Outro>2</Outro>\n"
-        "    <Sample id=\"1\">tone-intro.aac</Sample>\n"
-        "    <Sample id=\"2\">tone-outro.aac</Sample>\n"
-        "    <Sample id=\"3\">tone-sequence.aac</Sample>\n",
-        "    <Sequence>3</Sequence>\n");
-}
-
 void EditFrames(const std::string& path,
                 const std::function<void(unsigned char*, std::size_t)>& edit) {
     std::vector<unsigned char> bytes = ReadFileBytes(path);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliFixtures.h"
+#include "FixtureDocuments.h"
 #include "FixtureSignals.h"
 #include "SignalMeasures.h"
 #include "TempFolder.h"
@@ -49,7 +50,7 @@ class ToneFolder : public ::testing::Test {
 
     void SetUp() override {
         CopyRealSamples(folder);
-        playlist = folder.Write("tone.xml", TonePlaylistFading("1"));
+        playlist = folder.Write("tone.xml", ToneDocument("1"));
     }
 };
 
