@@ -62,23 +62,23 @@ Bytes Concatenate(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-AdtsFrameSpec Shape(int rateIndex, int channels, int sampleCount = 0x7FF) {
-    AdtsFrameSpec spec;
-    spec.sampleRateIndex = rateIndex;
-    spec.channelConfiguration = channels;
-    spec.sampleCount = sampleCount;
-    return spec;
+AdtsFrameFields Shape(int rateIndex, int channels, int sampleCount = 0x7FF) {
+    AdtsFrameFields fields;
+    fields.sampleRateIndex = rateIndex;
+    fields.channelConfiguration = channels;
+    fields.sampleCount = sampleCount;
+    return fields;
 }
 
 // Frames of unusual sample counts, an MPEG-2 frame with CRC, and a frame of 300 samples.
 Bytes MixedFrames() {
     Bytes bytes = AdtsFile(3, 0);
     for (int count : {300, 1023, 0, 0x7FF}) {
-        AdtsFrameSpec spec = Shape(4, 2, count);
-        spec.tag = static_cast<std::uint32_t>(count);
-        AppendAdtsFrame(bytes, spec);
+        AdtsFrameFields fields = Shape(4, 2, count);
+        fields.tag = static_cast<std::uint32_t>(count);
+        AppendAdtsFrame(bytes, fields);
     }
-    AdtsFrameSpec crc = Shape(3, 1);
+    AdtsFrameFields crc = Shape(3, 1);
     crc.mpeg2 = true;
     crc.crc = true;
     AppendAdtsFrame(bytes, crc);
@@ -132,9 +132,9 @@ void AdtsSeeds(const fs::path& corpus) {
     save("lyrics.aac", 0xF0, Concatenate({AdtsFile(2, 0), Text("LYRICSBEGINtrailing")}));
     save("garbage.aac", 0x55, Concatenate({AdtsFile(3, 0), Text("not a frame at all")}));
     save("zero-length.aac", 0x33, Concatenate({AdtsFile(1, 0), AdtsFile(1, 0, [] {
-                                                   AdtsFrameSpec spec;
-                                                   spec.frameLength = 0;
-                                                   return spec;
+                                                   AdtsFrameFields fields;
+                                                   fields.frameLength = 0;
+                                                   return fields;
                                                }())}));
     save("real.aac", 0x96, FirstFrames("tone-intro.aac", 12));
 }

@@ -22,7 +22,7 @@ std::string ManyFileName(int index) {
 }  // namespace
 
 std::string PipelineDocument() {
-    DocumentSpec spec;
+    DocumentOutline outline;
     const struct {
         SampleId id;
         const char* name;
@@ -35,14 +35,14 @@ std::string PipelineDocument() {
                    {5, "pipeline-loop-c.aac", 6.05, 10}};
     for (const auto& s : samples) {
         ToneFile(s.name, Samples(s.seconds), s.voice);
-        spec.samples.push_back({s.id, s.name});
+        outline.samples.push_back({s.id, s.name});
     }
-    spec.intro = 1;
-    spec.outro = 2;
-    spec.sequences = {"3,4,", "5,3,"};
-    spec.defaultDuration = 600;
-    spec.defaultFadingDuration = 10;
-    return WriteDocument("pipeline.xml", spec);
+    outline.intro = 1;
+    outline.outro = 2;
+    outline.sequences = {"3,4,", "5,3,"};
+    outline.defaultDuration = 600;
+    outline.defaultFadingDuration = 10;
+    return WriteDocument("pipeline.xml", outline);
 }
 
 std::string LongSampleFile() {
@@ -52,17 +52,17 @@ std::string LongSampleFile() {
 std::string SeekDocument() {
     ToneFile("short-0.5s.aac", Samples(0.5), 9);
     LongSampleFile();
-    DocumentSpec spec;
-    spec.samples = {{1, "short-0.5s.aac"}, {kLongSample, "long-60s.aac"}};
-    spec.intro = 1;
-    spec.outro = kLongSample;
-    spec.sequences = {"1,"};
-    spec.defaultDuration = 60;
-    return WriteDocument("seek.xml", spec);
+    DocumentOutline outline;
+    outline.samples = {{1, "short-0.5s.aac"}, {kLongSample, "long-60s.aac"}};
+    outline.intro = 1;
+    outline.outro = kLongSample;
+    outline.sequences = {"1,"};
+    outline.defaultDuration = 60;
+    return WriteDocument("seek.xml", outline);
 }
 
 std::string ManyFilesDocument(int count) {
-    DocumentSpec spec;
+    DocumentOutline outline;
     for (int i = 0; i < count; ++i) {
         const int distinct = i % kDistinctManyFiles;
         const std::string original =
@@ -70,17 +70,17 @@ std::string ManyFilesDocument(int count) {
         if (i >= kDistinctManyFiles) {
             CopiedFile(original, ManyFileName(i));
         }
-        spec.samples.push_back({i + 1, ManyFileName(i)});
+        outline.samples.push_back({i + 1, ManyFileName(i)});
     }
-    spec.intro = 1;
-    spec.outro = count;
+    outline.intro = 1;
+    outline.outro = count;
     std::string sequence;
     for (int i = 2; i < count; ++i) {
         sequence += std::to_string(i) + ",";
     }
-    spec.sequences = {sequence};
-    spec.defaultDuration = 60;
-    return WriteDocument("many-" + std::to_string(count) + ".xml", spec);
+    outline.sequences = {sequence};
+    outline.defaultDuration = 60;
+    return WriteDocument("many-" + std::to_string(count) + ".xml", outline);
 }
 
 std::int64_t ManyFilesBytes(int count) {

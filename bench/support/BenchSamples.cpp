@@ -89,18 +89,19 @@ std::string CopiedFile(const std::string& source, const std::string& name) {
     return path;
 }
 
-std::string WriteDocument(const std::string& name, const DocumentSpec& spec) {
+std::string WriteDocument(const std::string& name, const DocumentOutline& outline) {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuorScalableAudio>\n  <MetaInfo>\n"
-        << "    <DefaultDuration>" << spec.defaultDuration << "</DefaultDuration>\n"
-        << "    <DefaultFadingDuration>" << spec.defaultFadingDuration
+        << "    <DefaultDuration>" << outline.defaultDuration << "</DefaultDuration>\n"
+        << "    <DefaultFadingDuration>" << outline.defaultFadingDuration
         << "</DefaultFadingDuration>\n  </MetaInfo>\n  <SampleCollection dir=\".\">\n"
-        << "    <Intro>" << spec.intro << "</Intro>\n    <Outro>" << spec.outro << "</Outro>\n";
-    for (const DocumentSample& sample : spec.samples) {
+        << "    <Intro>" << outline.intro << "</Intro>\n    <Outro>" << outline.outro
+        << "</Outro>\n";
+    for (const DocumentSample& sample : outline.samples) {
         xml << "    <Sample id=\"" << sample.id << "\">" << sample.fileName << "</Sample>\n";
     }
     xml << "  </SampleCollection>\n  <SequenceCollection>\n";
-    for (const std::string& sequence : spec.sequences) {
+    for (const std::string& sequence : outline.sequences) {
         xml << "    <Sequence>" << sequence << "</Sequence>\n";
     }
     xml << "  </SequenceCollection>\n</QuorScalableAudio>\n";

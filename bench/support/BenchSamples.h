@@ -27,7 +27,7 @@ struct DocumentSample {
     std::string fileName;  // in the cache folder
 };
 
-struct DocumentSpec {
+struct DocumentOutline {
     std::vector<DocumentSample> samples;
     std::int32_t intro = 0;
     std::int32_t outro = 0;
@@ -37,7 +37,7 @@ struct DocumentSpec {
 };
 
 // Writes the playlist document under name in the cache folder; returns its path.
-std::string WriteDocument(const std::string& name, const DocumentSpec& spec);
+std::string WriteDocument(const std::string& name, const DocumentOutline& outline);
 
 // Size in bytes of the file at path; throws when it cannot be read.
 std::int64_t FileSize(const std::string& path);

@@ -32,19 +32,19 @@ Bytes WithoutLastByte(Bytes bytes) {
     return bytes;
 }
 
-Bytes Frames(std::initializer_list<AdtsFrameSpec> specs) {
+Bytes Frames(std::initializer_list<AdtsFrameFields> frameList) {
     Bytes bytes;
-    for (const AdtsFrameSpec& spec : specs) {
-        AppendAdtsFrame(bytes, spec);
+    for (const AdtsFrameFields& fields : frameList) {
+        AppendAdtsFrame(bytes, fields);
     }
     return bytes;
 }
 
-AdtsFrameSpec Sized(int frameLength, int sampleCount = 0x7FF) {
-    AdtsFrameSpec spec;
-    spec.frameLength = frameLength;
-    spec.sampleCount = sampleCount;
-    return spec;
+AdtsFrameFields Sized(int frameLength, int sampleCount = 0x7FF) {
+    AdtsFrameFields fields;
+    fields.frameLength = frameLength;
+    fields.sampleCount = sampleCount;
+    return fields;
 }
 
 class AdtsFrameReaderTest : public ::testing::Test {
@@ -146,8 +146,8 @@ TEST_F(AdtsFrameReaderTest, TakeFrameCopiesExactlyTheFramesBytes) {
     std::uint32_t seed = 1;
     for (int i = 0; i < 300; ++i) {
         starts.push_back(file.size());
-        AdtsFrameSpec spec = Sized(7 + (i * 397) % 1500, i % 2048);
-        AppendAdtsFrame(file, spec);
+        AdtsFrameFields fields = Sized(7 + (i * 397) % 1500, i % 2048);
+        AppendAdtsFrame(file, fields);
         for (std::size_t at = starts.back() + 7; at < file.size(); ++at) {
             seed = seed * 1103515245u + 12345u;
             file[at] = static_cast<unsigned char>(seed >> 24);
@@ -207,7 +207,7 @@ TEST_F(AdtsFrameReaderTest, AcceptsMpeg2AndCrcHeadersAndStopsAtOtherLayers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AdtsFrameSpec odd = Sized(50);
+        AdtsFrameFields odd = Sized(50);
         odd.mpeg2 = c.mpeg2;
         odd.crc = c.crc;
         odd.layer = c.layer;

@@ -12,11 +12,11 @@ namespace {
 // Frames of 2046 samples, the largest count below 0x7FF, and a last one that completes total.
 std::vector<unsigned char> FileOfSamples(std::int64_t total, int frameLength = 16) {
     std::vector<unsigned char> bytes;
-    AdtsFrameSpec spec;
-    spec.frameLength = frameLength;
-    for (; total > 0; total -= spec.sampleCount) {
-        spec.sampleCount = total >= 2046 ? 2046 : static_cast<int>(total);
-        AppendAdtsFrame(bytes, spec);
+    AdtsFrameFields fields;
+    fields.frameLength = frameLength;
+    for (; total > 0; total -= fields.sampleCount) {
+        fields.sampleCount = total >= 2046 ? 2046 : static_cast<int>(total);
+        AppendAdtsFrame(bytes, fields);
     }
     return bytes;
 }
@@ -61,7 +61,7 @@ TEST(MeasureFileDuration, StopsAtTheFirstBytesThatAreNoFrame) {
 TEST(MeasureFileDuration, FinishesOnAFrameOfLengthZero) {
     TempFolder folder;
     std::vector<unsigned char> bytes = FileOfSamples(2624 + 44100);
-    AdtsFrameSpec empty;
+    AdtsFrameFields empty;
     empty.frameLength = 0;
     AppendAdtsFrame(bytes, empty);
     std::vector<unsigned char> more = AdtsFile(3);

@@ -51,7 +51,7 @@ TEST_P(FrameStampingTest, FramesCarryTheSamplesTheyContribute) {
     const StampCase& c = GetParam();
     ASSERT_EQ(ExpectedFrameCount(c.content, c.trailing),
               static_cast<std::int64_t>(c.counts.size()));
-    AdtsFrameSpec shape;
+    AdtsFrameFields shape;
     shape.frameLength = kFrameLength;
     std::vector<unsigned char> adts = AdtsFile(static_cast<int>(c.counts.size()), 7, shape);
     const std::vector<unsigned char> original = adts;
@@ -95,10 +95,10 @@ class RefusedStampingTest : public ::testing::TestWithParam<RefusedStamp> {};
 constexpr std::int64_t kContent = 30001;
 constexpr int kFrames = 32;
 
-std::vector<unsigned char> Frames(int count, const AdtsFrameSpec& shape = {}) {
-    AdtsFrameSpec spec = shape;
-    spec.frameLength = kFrameLength;
-    return AdtsFile(count, 0, spec);
+std::vector<unsigned char> Frames(int count, const AdtsFrameFields& shape = {}) {
+    AdtsFrameFields fields = shape;
+    fields.frameLength = kFrameLength;
+    return AdtsFile(count, 0, fields);
 }
 
 TEST_P(RefusedStampingTest, RefusesAndLeavesTheBytes) {
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedStamp{"OneFrameOver", Frames(kFrames + 1)},
                       RefusedStamp{"Crc",
                                    [] {
-                                       AdtsFrameSpec crc;
+                                       AdtsFrameFields crc;
                                        crc.crc = true;
                                        return Frames(kFrames, crc);
                                    }()},
@@ -143,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreamFormatTest, FirstHeaderMustDeclareTheRequestedChannelsAndRate) {
     std::string error;
     EXPECT_TRUE(CheckStreamFormat(Frames(3), 2, 44100, error)) << error;
-    AdtsFrameSpec mono;
+    AdtsFrameFields mono;
     mono.channelConfiguration = 1;
     EXPECT_TRUE(CheckStreamFormat(Frames(3, mono), 1, 44100, error)) << error;
 
-    AdtsFrameSpec configuredElsewhere;  // channel configuration 0: a program config element
+    AdtsFrameFields configuredElsewhere;  // channel configuration 0: a program config element
     configuredElsewhere.channelConfiguration = 0;
     EXPECT_FALSE(CheckStreamFormat(Frames(3, configuredElsewhere), 3, 44100, error));
-    AdtsFrameSpec at48k;
+    AdtsFrameFields at48k;
     at48k.sampleRateIndex = 3;
     EXPECT_FALSE(CheckStreamFormat(Frames(3, at48k), 2, 44100, error));
     EXPECT_FALSE(CheckStreamFormat({}, 2, 44100, error));

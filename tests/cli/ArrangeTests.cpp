@@ -19,7 +19,7 @@ void WriteMeasuredSample(const std::string& path, int seconds) {
     std::int64_t samples = 2624 + std::int64_t{44100} * seconds;
     std::vector<unsigned char> bytes;
     for (; samples > 0; samples -= 1024) {
-        AdtsFrameSpec frame;
+        AdtsFrameFields frame;
         frame.sampleCount = samples >= 1024 ? 0x7FF : static_cast<int>(samples);
         AppendAdtsFrame(bytes, frame);
     }

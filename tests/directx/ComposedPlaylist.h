@@ -6,7 +6,7 @@
 
 #include "TempFolder.h"
 
-struct ComposedPlaylistSpec {
+struct ComposedPlaylistOptions {
     std::string defaultDuration = "180";
     std::string defaultFadingDuration = "5";
     int channelConfiguration = 2;
@@ -16,7 +16,7 @@ struct ComposedPlaylistSpec {
 
 class ComposedPlaylist {
   public:
-    explicit ComposedPlaylist(const ComposedPlaylistSpec& spec = {});
+    explicit ComposedPlaylist(const ComposedPlaylistOptions& options = {});
 
     // The document's path, with backslashes.
     const std::wstring& Path() const { return path; }

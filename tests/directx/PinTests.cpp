@@ -124,10 +124,10 @@ TEST_F(OutputPin, MediaTypeAtEachPosition) {
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.channelConfiguration);
-        ComposedPlaylistSpec spec;
-        spec.channelConfiguration = c.channelConfiguration;
-        spec.sampleRateIndex = c.sampleRateIndex;
-        ComposedPlaylist playlist(spec);
+        ComposedPlaylistOptions options;
+        options.channelConfiguration = c.channelConfiguration;
+        options.sampleRateIndex = c.sampleRateIndex;
+        ComposedPlaylist playlist(options);
         ASSERT_TRUE(MakePin(playlist.Path()));
 
         CMediaType type;
@@ -220,9 +220,9 @@ class StingyAllocator : public IMemAllocator {
 TEST_F(OutputPin, AsksForOneBufferOfOneBlock) {
     for (int channels : {2, 1}) {
         SCOPED_TRACE(channels);
-        ComposedPlaylistSpec spec;
-        spec.channelConfiguration = channels;
-        ComposedPlaylist playlist(spec);
+        ComposedPlaylistOptions options;
+        options.channelConfiguration = channels;
+        ComposedPlaylist playlist(options);
         ASSERT_TRUE(MakePin(playlist.Path()));
         ComPtr<IMemAllocator> allocator;
         ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(

@@ -12,11 +12,11 @@ float Straight(std::uint32_t firstTag, std::int64_t p, int c = 0) {
     return static_cast<float>(firstTag * 1024 + 2624 + p) + static_cast<float>(c) / 8.0f;
 }
 
-AdtsFrameSpec Shape(int rateIndex, int channelConfiguration) {
-    AdtsFrameSpec spec;
-    spec.sampleRateIndex = rateIndex;
-    spec.channelConfiguration = channelConfiguration;
-    return spec;
+AdtsFrameFields Shape(int rateIndex, int channelConfiguration) {
+    AdtsFrameFields fields;
+    fields.sampleRateIndex = rateIndex;
+    fields.channelConfiguration = channelConfiguration;
+    return fields;
 }
 
 class DecodePipeline : public ::testing::Test {
@@ -64,7 +64,7 @@ TEST_F(DecodePipeline, FirstBlockThenOneBlockPerFrameThenTheLastEntryAgain) {
 
 TEST_F(DecodePipeline, HeaderSampleCountLimitsTheBlock) {
     std::vector<unsigned char> bytes = AdtsFile(4, 0);
-    AdtsFrameSpec short300;
+    AdtsFrameFields short300;
     short300.sampleCount = 300;
     short300.tag = 4;
     AppendAdtsFrame(bytes, short300);

@@ -15,7 +15,7 @@ constexpr double kUnitsPerSample = 10000000.0 / 44100.0;
 // A file of count frames of 1024 samples tagged from firstTag, and a last frame of lastCount.
 std::vector<unsigned char> FramesEndingWith(int count, std::uint32_t firstTag, int lastCount) {
     std::vector<unsigned char> bytes = AdtsFile(count, firstTag);
-    AdtsFrameSpec last;
+    AdtsFrameFields last;
     last.sampleCount = lastCount;
     last.tag = firstTag + static_cast<std::uint32_t>(count);
     AppendAdtsFrame(bytes, last);
@@ -159,7 +159,7 @@ TEST_F(SeekEqualsStraightPlay, FailuresLeaveTheEngineStarted) {
 
 TEST(Positioning, RefusedWhileStoppedOrWithoutAStreamFormat) {
     Playlist playlist;
-    AdtsFrameSpec noRate;
+    AdtsFrameFields noRate;
     noRate.sampleRateIndex = 13;
     playlist.Sample(1, AdtsFile(20, 0, noRate)).Intro(1).Outro(1).Meta("DefaultDuration", "0.1");
     EngineProbe engine;
@@ -173,7 +173,7 @@ TEST(Positioning, RefusedWhileStoppedOrWithoutAStreamFormat) {
 
 TEST(Positioning, MonoSkipsOneValuePerSample) {
     Playlist playlist;
-    AdtsFrameSpec mono;
+    AdtsFrameFields mono;
     mono.channelConfiguration = 1;
     playlist.Sample(1, AdtsFile(20, 0, mono)).Intro(1).Outro(1).Meta("DefaultDuration", "0.1");
     EngineProbe engine;
@@ -192,7 +192,7 @@ TEST(Positioning, AtAnyRateResumesWhereStraightPlayStands) {
     for (const auto& [rateIndex, rate, channels] :
          {std::tuple{3, 48000, 1}, std::tuple{7, 22050, 2}}) {
         SCOPED_TRACE(rate);
-        AdtsFrameSpec shape;
+        AdtsFrameFields shape;
         shape.sampleRateIndex = rateIndex;
         shape.channelConfiguration = channels;
         Playlist playlist;

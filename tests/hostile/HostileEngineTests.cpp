@@ -51,11 +51,11 @@ std::vector<unsigned char> Concatenate(std::vector<std::vector<unsigned char>> p
 
 std::vector<unsigned char> Frame(int length, int sampleCount = 0x7FF, std::uint32_t tag = 0) {
     std::vector<unsigned char> bytes;
-    AdtsFrameSpec spec;
-    spec.frameLength = length;
-    spec.sampleCount = sampleCount;
-    spec.tag = tag;
-    AppendAdtsFrame(bytes, spec);
+    AdtsFrameFields fields;
+    fields.frameLength = length;
+    fields.sampleCount = sampleCount;
+    fields.tag = tag;
+    AppendAdtsFrame(bytes, fields);
     return bytes;
 }
 

@@ -96,9 +96,9 @@ Bytes Tail(const Bytes& file, std::size_t frames) {
 // A frame as long as the reader's buffer, of noise after its header.
 Bytes LongNoisyFrame() {
     Bytes frame;
-    AdtsFrameSpec spec;
-    spec.frameLength = 6144;
-    AppendAdtsFrame(frame, spec);
+    AdtsFrameFields fields;
+    fields.frameLength = 6144;
+    AppendAdtsFrame(frame, fields);
     Bytes noise = Noise(6144 - 7, 2);
     std::copy(noise.begin(), noise.end(), frame.begin() + 7);
     return frame;
