@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ParserLimits.h"
 #include "ScalableAudioDocument.h"
@@ -117,6 +118,16 @@ TEST(HostileDocument, MoreAttributesOnOneElementThanTheLimitAreRefused) {
     const std::string many = WithAttributes(150000);
     ASSERT_LE(many.size(), static_cast<std::size_t>(MaxDocumentSize));
     EXPECT_FALSE(Load(document, folder, many));
+}
+
+TEST(HostileDocument, SequenceWhoseTextIsEmptyAddsNoList) {
+    TempFolder folder;
+    ScalableAudioDocument document;
+    ASSERT_TRUE(Load(document, folder,
+                     "<?xml version='1.0'?><QuorScalableAudio><SequenceCollection>"
+                     "<Sequence><![CDATA[]]></Sequence><Sequence>&#0;1</Sequence>"
+                     "<Sequence>2</Sequence></SequenceCollection></QuorScalableAudio>"));
+    EXPECT_EQ(document.SequenceList, (std::vector<std::vector<SampleId>>{{2}}));
 }
 
 TEST(HostileDocument, IsReadAsTinyXmlReadsAFile) {
