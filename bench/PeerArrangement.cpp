@@ -1,6 +1,6 @@
 // Turns the arrangement that `luseamless arrange --json` prints into the same piece for ffmpeg:
 // every entry's file trimmed to the samples the engine plays from it (after the first frame
-// and the priming, 2624 samples per channel), concatenated in order, cut to the requested
+// and the priming), concatenated in order, cut to the requested
 // duration and faded out linearly over its end.
 //   peer_arrangement ARRANGEMENT.json DOCUMENT FADE_SECONDS FILTER_SCRIPT
 // Writes the filter graph to FILTER_SCRIPT (input k is the k-th entry, output [out]) and
@@ -14,11 +14,12 @@
 
 #include "BenchSamples.h"
 #include "ScalableAudioDocument.h"
+#include "StartUpSamples.h"
 
 namespace {
 
 // Per channel: what the engine leaves out of every file.
-constexpr long long kStartUpSamples = 2624;
+constexpr long long kStartUpSamples = startup::kUndeliveredSamples;
 // One sample at 44.1 kHz in REFERENCE_TIME units; playing times are measured at this rate.
 constexpr double kUnitsPerSample = 10000000.0 / 44100.0;
 

@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <new>
 
+#include "AdtsHeader.h"
+
 namespace rbdec {
 
-constexpr int32_t kAdtsHeaderSize = 7;
 constexpr int kFailure = 1;
-
-inline bool IsAdtsHeader(const unsigned char* data, int32_t size) {
-    return data != nullptr && size >= kAdtsHeaderSize && data[0] == 0xFF &&
-           (data[1] & 0xF6) == 0xF0;
-}
 
 // A new Decoder behind *handle once open(decoder) succeeds (0); kFailure with *handle null when
 // the data is no ADTS, memory runs out or open fails, after close(decoder) for one it made.

@@ -17,7 +17,6 @@ extern "C" {
 
 namespace {
 
-using rbdec::IsAdtsHeader;
 using rbdec::kFailure;
 
 struct AvDecoder {
@@ -28,10 +27,6 @@ struct AvDecoder {
     std::vector<unsigned char> input;  // a packet's data needs padding behind it
     std::vector<float> output;
 };
-
-int32_t FrameLength(const unsigned char* header) {
-    return ((header[3] & 0x03) << 11) | (header[4] << 3) | (header[5] >> 5);
-}
 
 void CloseDecoder(AvDecoder* decoder) {
     av_frame_free(&decoder->frame);
@@ -117,9 +112,10 @@ extern "C" RBDEC_API int aacdec_open_adts(void** handle, const unsigned char* da
 extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* frame,
                                              int32_t length, DecodedBlock* block, const void*) {
     auto* decoder = static_cast<AvDecoder*>(handle);
+    AdtsHeader header;
     // A frame cut short, or with bytes behind it, is not one whole frame.
-    if (decoder == nullptr || block == nullptr || !IsAdtsHeader(frame, length) ||
-        FrameLength(frame) != length) {
+    if (decoder == nullptr || block == nullptr || !ParseAdtsHeader(frame, length, header) ||
+        header.frameLength != length) {
         return kFailure;
     }
     try {

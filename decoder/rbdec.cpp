@@ -13,7 +13,6 @@
 
 namespace {
 
-using rbdec::IsAdtsHeader;
 using rbdec::kFailure;
 
 struct RbDecoder {
@@ -26,10 +25,6 @@ struct RbDecoder {
     float* samples = nullptr;
     std::size_t sampleCount = 0;
 };
-
-uint32_t ChannelConfiguration(const unsigned char* header) {
-    return ((header[2] & 1u) << 2) | (header[3] >> 6);
-}
 
 void CloseDecoder(RbDecoder* decoder) {
     if (decoder->faad != nullptr) {
@@ -56,7 +51,9 @@ bool OpenDecoder(RbDecoder& decoder, const unsigned char* data, int32_t size) {
                      &channels) < 0) {
         return false;
     }
-    decoder.streamChannels = ChannelConfiguration(data);
+    AdtsHeader header;
+    ParseAdtsHeader(data, size, header);  // OpenInstance has checked that it is one
+    decoder.streamChannels = header.channelConfiguration;
     if (decoder.streamChannels == 0) {
         decoder.streamChannels = channels;
     }

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "AdtsFrameReader.h"
+#include "AdtsHeader.h"
 #include "FuzzCheck.h"
+#include "StartUpSamples.h"
 #include "TempFolder.h"
 
 namespace {
@@ -27,7 +29,8 @@ void CheckRecord(const AdtsFrameReader& reader) {
 }
 
 std::int32_t HeaderFrameLength(const unsigned char* h) {
-    return ((h[3] & 0x03) << 11) | (h[4] << 3) | (h[5] >> 5);
+    AdtsHeader header;
+    return ParseAdtsHeader(h, kAdtsHeaderSize, header) ? header.frameLength : -1;
 }
 
 }  // namespace
@@ -85,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!reader->SkipFrame(length, count) && !reader->TakeFrame(frame.get(), length, count));
     reader->Close();
 
-    REFERENCE_TIME expected = static_cast<REFERENCE_TIME>(
-        std::floor(static_cast<double>(samples - 2624) * 226.75736961451247 + 0.5));
+    REFERENCE_TIME expected = static_cast<REFERENCE_TIME>(std::floor(
+        static_cast<double>(samples - startup::kUndeliveredSamples) * 226.75736961451247 + 0.5));
     FUZZ_CHECK(MeasureFileDuration(path) == expected);
     return 0;
 }

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "AdtsHeader.h"
+#include "StartUpSamples.h"
+
 namespace bench {
 
 namespace {
 
-constexpr int kHeaderSize = 7;
+constexpr int kHeaderSize = kAdtsHeaderSize;
 constexpr int kMaxFrame = 8191;
 // Per channel: what playback leaves out of every file (first frame and priming).
-constexpr std::int64_t kStartUpSamples = 2624;
+constexpr std::int64_t kStartUpSamples = startup::kUndeliveredSamples;
 
 class FrameFile {
   public:
@@ -28,13 +31,13 @@ class FrameFile {
     bool IsOpen() const { return file != nullptr; }
     // The next whole frame into frame; false at the end of the file or at bytes that are none.
     bool Next(int& length, int& stampedSamples) {
-        if (std::fread(frame, 1, kHeaderSize, file) != kHeaderSize || frame[0] != 0xFF ||
-            (frame[1] & 0xF6) != 0xF0) {
+        AdtsHeader header;
+        if (std::fread(frame, 1, kHeaderSize, file) != kHeaderSize ||
+            !ParseAdtsHeader(frame, kHeaderSize, header)) {
             return false;
         }
-        length = ((frame[3] & 0x03) << 11) | (frame[4] << 3) | (frame[5] >> 5);
-        const int fullness = ((frame[5] & 0x1F) << 6) | (frame[6] >> 2);
-        stampedSamples = fullness == 0x7FF ? 1024 : fullness;
+        length = header.frameLength;
+        stampedSamples = header.SampleCount();
         return length >= kHeaderSize &&
                std::fread(frame + kHeaderSize, 1, static_cast<std::size_t>(length - kHeaderSize),
                           file) == static_cast<std::size_t>(length - kHeaderSize);

@@ -12,7 +12,7 @@ enum class FaadOutput { kFloat, kPcm16 };
 
 // Decodes the ADTS files in order, each with a fresh FAAD2 decoder as the engine does, until
 // the frames decoded would have delivered samplesPerChannel in playback (the stamped sample
-// counts, less each file's 2624 of start-up and priming). Returns the frames decoded, or -1
+// counts, less each file's start-up and priming). Returns the frames decoded, or -1
 // when a file cannot be opened or decoded.
 std::int64_t DecodeWithFaad(const std::vector<std::string>& files, std::int64_t samplesPerChannel,
                             FaadOutput output);

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "AdtsHeader.h"
 #include "Platform.h"
+#include "StartUpSamples.h"
 
 namespace {
 
-constexpr std::int32_t kHeaderSize = 7;
-constexpr std::int32_t kFewestBytesForHeader = kHeaderSize + 1;
-constexpr std::int32_t kFullnessMeansFullFrame = 0x7FF;
-constexpr std::int32_t kSamplesNotDelivered = 2624;  // first frame and the priming of each file
+constexpr std::int32_t kFewestBytesForHeader = kAdtsHeaderSize + 1;
 constexpr double kUnitsPerSampleAt44100 = 226.75736961451247;
 
 bool StartsWith(const unsigned char* buffer, std::int32_t buffered, const char* tag) {
@@ -21,7 +20,9 @@ bool StartsWith(const unsigned char* buffer, std::int32_t buffered, const char* 
 
 }  // namespace
 
-void AdtsFrameReader::Reset() { std::memset(this, 0, sizeof(*this)); }
+void AdtsFrameReader::Reset() {
+    std::memset(this, 0, sizeof(*this));
+}
 
 bool AdtsFrameReader::OpenFile(const std::wstring& path) {
     Reset();
@@ -29,7 +30,8 @@ bool AdtsFrameReader::OpenFile(const std::wstring& path) {
     if (sampleFile == nullptr) {
         return false;
     }
-    bytesBuffered = static_cast<std::int32_t>(std::fread(readBuffer, 1, kAdtsBufferSize, sampleFile));
+    bytesBuffered =
+        static_cast<std::int32_t>(std::fread(readBuffer, 1, kAdtsBufferSize, sampleFile));
     endOfFile = bytesBuffered < kAdtsBufferSize ? 1 : 0;
     return true;
 }
@@ -74,17 +76,13 @@ bool AdtsFrameReader::NextFrame(unsigned char* destination, std::int32_t& frameL
     if (bytesBuffered < kFewestBytesForHeader) {
         return false;
     }
-    const unsigned char* h = readBuffer;
-    if (h[0] != 0xFF || (h[1] & 0xF6) != 0xF0) {
+    AdtsHeader header;
+    if (!ParseAdtsHeader(readBuffer, bytesBuffered, header)) {
         return false;
     }
-    std::int32_t length = ((h[3] & 0x03) << 11) | (h[4] << 3) | (h[5] >> 5);
-    std::int32_t count = ((h[5] & 0x1F) << 6) | (h[6] >> 2);
-    if (count == kFullnessMeansFullFrame) {
-        count = 1024;
-    }
+    const std::int32_t length = header.frameLength;
     // A frame shorter than its own header would never move the reader on.
-    if (length < kHeaderSize || length > bytesBuffered) {
+    if (length < kAdtsHeaderSize || length > bytesBuffered) {
         return false;
     }
     if (destination != nullptr) {
@@ -94,7 +92,7 @@ bool AdtsFrameReader::NextFrame(unsigned char* destination, std::int32_t& frameL
     totalFrameBytes += length;
     bytesBuffered -= length;
     frameLength = length;
-    sampleCount = count;
+    sampleCount = header.SampleCount();
     return true;
 }
 
@@ -126,6 +124,7 @@ REFERENCE_TIME MeasureFileDuration(const std::wstring& path) {
         total += sampleCount;
     }
     reader.Close();
-    double units = static_cast<double>(total - kSamplesNotDelivered) * kUnitsPerSampleAt44100 + 0.5;
+    double units =
+        static_cast<double>(total - startup::kUndeliveredSamples) * kUnitsPerSampleAt44100 + 0.5;
     return static_cast<REFERENCE_TIME>(std::floor(units));
 }

@@ -1,22 +1,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "AdtsHeader.h"
 #include "LuSeamlessEngine.h"
+#include "StartUpSamples.h"
 
 namespace {
 
-// Per channel: output of a file's decoder up to this total is start-up and priming.
-constexpr std::int64_t kPrimingSamples = 1600;
-// Per channel: the block that brings the total above the priming, but not above this, is the
-// file's first delivered one; it delivers only its last kFirstBlockSamples.
-constexpr std::int64_t kFirstBlockEnd = 2048;
-constexpr std::int64_t kFirstBlockStart = 576;
-constexpr std::int64_t kFirstBlockSamples = 448;
 // Files one block may open before it gives up.
 constexpr int kMaxFilesOpenedPerBlock = 1024;
-
-constexpr std::uint32_t kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                                            16000, 12000, 11025, 8000,  7350,  0,     0,     0};
 
 }  // namespace
 
@@ -47,9 +39,10 @@ bool CLuSeamlessEngine::StartPlayback() {
         return false;
     }
     // The first header of the first file sets the stream's format.
-    const unsigned char* header = frameReader.readBuffer;
-    streamChannels = static_cast<std::uint32_t>(((header[2] & 1) << 2) | (header[3] >> 6));
-    streamSampleRate = kSampleRates[(header[2] >> 2) & 15];
+    AdtsHeader header;
+    ParseAdtsHeader(frameReader.readBuffer, frameReader.bytesBuffered, header);
+    streamChannels = header.channelConfiguration;
+    streamSampleRate = header.sampleRate;
     return true;
 }
 
@@ -154,16 +147,10 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
         if (decoded.sampleCount == 0) {
             continue;
         }
-        const std::uint64_t decodedInFile = samplesDecodedInFile;
-        if (decodedInFile <= static_cast<std::uint64_t>(ch * kPrimingSamples)) {
-            continue;
-        }
-        if (decodedInFile <= static_cast<std::uint64_t>(ch * kFirstBlockEnd)) {
-            start = ch * kFirstBlockStart;
-            count = ch * kFirstBlockSamples;
-        } else {
-            count = ch * frameSamples;
-        }
+        const startup::DeliveredPart part = startup::DeliveredPartOfBlock(
+            samplesDecodedInFile, static_cast<std::uint64_t>(ch), frameSamples);
+        start = ch * part.start;
+        count = ch * part.count;
         if (count == 0) {
             continue;
         }

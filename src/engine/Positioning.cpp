@@ -2,15 +2,7 @@
 #include <utility>
 
 #include "LuSeamlessEngine.h"
-
-namespace {
-
-// The same start-up rules as the decode pipeline, per channel.
-constexpr std::uint64_t kPrimingSamples = 1600;
-constexpr std::uint64_t kFirstBlockEnd = 2048;
-constexpr std::uint64_t kFirstBlockSamples = 448;
-
-}  // namespace
+#include "StartUpSamples.h"
 
 bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     // A time before the piece, like one after it, lies in no entry.
@@ -55,10 +47,9 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
             std::uint64_t n = firstFrame ? 0 : static_cast<std::uint64_t>(frameSamples);
             firstFrame = false;
             const std::uint64_t decodedInFile = samplesDecodedInFile + channels * n;
-            if (decodedInFile <= kPrimingSamples * channels) {
-                n = 0;
-            } else if (decodedInFile <= kFirstBlockEnd * channels && n != 0) {
-                n = kFirstBlockSamples;
+            if (n != 0) {
+                n = static_cast<std::uint64_t>(
+                    startup::DeliveredPartOfBlock(decodedInFile, channels, frameSamples).count);
             }
             if (skippedOutput + n > targetSample) {
                 frameReader.PutBackFrame();

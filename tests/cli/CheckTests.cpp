@@ -47,12 +47,7 @@ void MakeBrokenSamples(const TempFolder& folder) {
     });
     // The first two frames alone: fewer samples than playback drops from every file.
     std::vector<unsigned char> bytes = ReadFileBytes(sequence);
-    std::size_t at = 0;
-    for (int frame = 0; frame < 2; ++frame) {
-        const unsigned char* h = bytes.data() + at;
-        at += ((h[3] & 3u) << 11) | (h[4] << 3) | (h[5] >> 5);
-    }
-    bytes.resize(at);
+    bytes.resize(AdtsFrameOffsets(bytes).at(2));
     WriteBytes(folder.File("short.aac"), bytes);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AdtsBuilder.h"
+#include "AdtsHeader.h"
 #include "FixtureSignals.h"
 #include "RealFixtures.h"
 
@@ -16,19 +17,15 @@ void CopyRealSamples(const TempFolder& folder) {
 void EditFrames(const std::string& path,
                 const std::function<void(unsigned char*, std::size_t)>& edit) {
     std::vector<unsigned char> bytes = ReadFileBytes(path);
-    std::size_t index = 0;
-    for (std::size_t at = 0; at + 7 <= bytes.size(); ++index) {
-        unsigned char* h = bytes.data() + at;
-        const std::size_t length = ((h[3] & 3u) << 11) | (h[4] << 3) | (h[5] >> 5);
-        edit(h, index);
-        at += length;
+    const std::vector<std::size_t> offsets = AdtsFrameOffsets(bytes);
+    for (std::size_t index = 0; index < offsets.size(); ++index) {
+        edit(bytes.data() + offsets[index], index);
     }
     WriteBytes(path, bytes);
 }
 
 void SetSampleCount(unsigned char* h, unsigned count) {
-    h[5] = static_cast<unsigned char>((h[5] & 0xE0) | (count >> 6));
-    h[6] = static_cast<unsigned char>(((count & 0x3F) << 2) | (h[6] & 3));
+    SetAdtsBufferFullness(h, count);
 }
 
 std::string DemoPlaylist() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "AdtsBuilder.h"
+
 namespace {
 
 const unsigned char kReserved[RBDEC_RESERVED_SIZE] = {};
@@ -10,16 +12,11 @@ const unsigned char kReserved[RBDEC_RESERVED_SIZE] = {};
 
 std::vector<Frame> SplitAdtsFrames(const std::vector<unsigned char>& bytes) {
     std::vector<Frame> frames;
-    std::size_t at = 0;
-    while (bytes.size() - at >= 7) {
-        const unsigned char* h = bytes.data() + at;
-        std::size_t length = (static_cast<std::size_t>(h[3] & 3) << 11) |
-                             (static_cast<std::size_t>(h[4]) << 3) | (h[5] >> 5);
-        if (length < 7 || length > bytes.size() - at) {
-            break;
-        }
-        frames.emplace_back(h, h + length);
-        at += length;
+    std::vector<std::size_t> offsets = AdtsFrameOffsets(bytes);
+    offsets.push_back(bytes.size());
+    for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+        frames.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(offsets[i]),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(offsets[i + 1]));
     }
     return frames;
 }

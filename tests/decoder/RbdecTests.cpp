@@ -7,11 +7,12 @@
 #include "FixtureSignals.h"
 #include "RealFixtures.h"
 #include "SignalMeasures.h"
+#include "StartUpSamples.h"
 
 namespace {
 
 // Per channel: what the encoder put before the content of a fixture without `before`.
-constexpr std::int64_t kPreRoll = 1600;
+constexpr std::int64_t kPreRoll = startup::kPrimingSamples;
 
 struct RefusedOpening {
     const char* name;

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "AdtsBuilder.h"
+#include "AdtsHeader.h"
 #include "RegistrationProbe.h"
 #include "TempFolder.h"
 
@@ -108,18 +110,12 @@ std::vector<RenderCase> ReadRenderCases() {
 
 // Edits the sample count in the header of one frame of an ADTS file.
 void SetFrameSampleCount(const std::filesystem::path& file, std::size_t frame, unsigned count) {
-    std::vector<char> bytes = FileBytes(file);
-    std::size_t at = 0;
-    for (std::size_t index = 0; at + 7 <= bytes.size() && index < frame; ++index) {
-        const auto* h = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        at += ((h[3] & 3u) << 11) | (h[4] << 3) | (h[5] >> 5);
-    }
-    ASSERT_LE(at + 7, bytes.size());
-    auto* h = reinterpret_cast<unsigned char*>(bytes.data() + at);
-    h[5] = static_cast<unsigned char>((h[5] & 0xE0) | (count >> 6));
-    h[6] = static_cast<unsigned char>(((count & 0x3F) << 2) | (h[6] & 3));
-    std::ofstream(file, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::vector<char> read = FileBytes(file);
+    std::vector<unsigned char> bytes(read.begin(), read.end());
+    const std::vector<std::size_t> offsets = AdtsFrameOffsets(bytes);
+    ASSERT_LT(frame, offsets.size());
+    SetAdtsBufferFullness(bytes.data() + offsets[frame], count);
+    WriteBytes(file.string(), bytes);
 }
 
 bool StartsWith(const std::string& text, const std::string& start) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "StartUpSamples.h"
+
 std::vector<float> EngineProbe::PlayToEnd(int* status) {
     std::vector<float> values;
     for (int guard = 0; guard < 1000000; ++guard) {
@@ -76,6 +78,6 @@ std::wstring Playlist::Write() {
 }
 
 REFERENCE_TIME MeasuredTime(std::int64_t samples) {
-    return static_cast<REFERENCE_TIME>(
-        std::floor(static_cast<double>(samples - 2624) * 226.75736961451247 + 0.5));
+    return static_cast<REFERENCE_TIME>(std::floor(
+        static_cast<double>(samples - startup::kUndeliveredSamples) * 226.75736961451247 + 0.5));
 }

@@ -8,27 +8,21 @@
 #include <new>
 #include <vector>
 
+#include "AdtsHeader.h"
 #include "rbdec.h"
 
 namespace {
-
-constexpr std::uint32_t kRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                                      16000, 12000, 11025, 8000,  7350,  0,     0,     0};
 
 struct FakeDecoder {
     bool first = true;
     std::vector<float> output;
 };
 
-bool IsHeader(const unsigned char* data, int32_t size) {
-    return size >= 7 && data[0] == 0xFF && (data[1] & 0xF6) == 0xF0;
-}
-
 }  // namespace
 
 extern "C" RBDEC_API int aacdec_open_adts(void** handle, const unsigned char* data, int32_t size,
                                           const void*) {
-    if (!IsHeader(data, size)) {
+    if (!IsAdtsHeader(data, size)) {
         return 1;
     }
     *handle = new (std::nothrow) FakeDecoder();
@@ -38,11 +32,12 @@ extern "C" RBDEC_API int aacdec_open_adts(void** handle, const unsigned char* da
 extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* frame,
                                              int32_t length, DecodedBlock* block, const void*) {
     auto* decoder = static_cast<FakeDecoder*>(handle);
-    if (!IsHeader(frame, length) || length < 11) {
+    AdtsHeader header;
+    if (!ParseAdtsHeader(frame, length, header) || length < kAdtsHeaderSize + 4) {
         return 1;
     }
-    std::uint32_t channels = ((frame[2] & 1u) << 2) | (frame[3] >> 6);
-    std::uint32_t rate = kRates[(frame[2] >> 2) & 15];
+    const std::uint32_t channels = header.channelConfiguration;
+    const std::uint32_t rate = header.sampleRate;
     block->channels = channels;
     block->sampleRate = rate;
     if (decoder->first) {
@@ -52,7 +47,7 @@ extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* 
         return 0;
     }
     std::uint32_t tag = 0;
-    std::memcpy(&tag, frame + 7, sizeof(tag));
+    std::memcpy(&tag, frame + kAdtsHeaderSize, sizeof(tag));
     decoder->output.resize(1024 * channels);
     for (std::uint32_t i = 0; i < 1024; ++i) {
         for (std::uint32_t c = 0; c < channels; ++c) {

@@ -3,27 +3,28 @@
 #include <cstring>
 #include <fstream>
 
+#include "AdtsHeader.h"
+
 void AppendAdtsFrame(std::vector<unsigned char>& bytes, const AdtsFrameFields& fields) {
-    unsigned char h[7];
-    h[0] = 0xFF;
-    h[1] = static_cast<unsigned char>(0xF0 | (fields.mpeg2 ? 0x08 : 0) | ((fields.layer & 3) << 1) |
-                                      (fields.crc ? 0 : 1));
-    h[2] = static_cast<unsigned char>((1 << 6) | ((fields.sampleRateIndex & 15) << 2) |
-                                      ((fields.channelConfiguration >> 2) & 1));
-    h[3] = static_cast<unsigned char>(((fields.channelConfiguration & 3) << 6) |
-                                      ((fields.frameLength >> 11) & 3));
-    h[4] = static_cast<unsigned char>((fields.frameLength >> 3) & 0xFF);
-    h[5] = static_cast<unsigned char>(((fields.frameLength & 7) << 5) |
-                                      ((fields.sampleCount >> 6) & 0x1F));
-    h[6] = static_cast<unsigned char>((fields.sampleCount & 0x3F) << 2);
+    AdtsHeader header;
+    header.mpeg2 = fields.mpeg2;
+    header.hasCrc = fields.crc;
+    header.sampleRateIndex = static_cast<std::uint32_t>(fields.sampleRateIndex);
+    header.channelConfiguration = static_cast<std::uint32_t>(fields.channelConfiguration);
+    header.frameLength = fields.frameLength;
+    header.bufferFullness = static_cast<std::uint32_t>(fields.sampleCount);
+    unsigned char h[kAdtsHeaderSize];
+    WriteAdtsHeader(header, h);
+    h[1] = static_cast<unsigned char>(h[1] | ((fields.layer & 3) << 1));
     std::size_t at = bytes.size();
-    bytes.insert(bytes.end(), h, h + 7);
+    bytes.insert(bytes.end(), h, h + kAdtsHeaderSize);
     // The rest of the frame: the tag, then zeros, up to the stated length.
-    std::size_t body =
-        fields.frameLength > 7 ? static_cast<std::size_t>(fields.frameLength - 7) : 0;
-    bytes.resize(at + 7 + body, 0);
+    std::size_t body = fields.frameLength > kAdtsHeaderSize
+                           ? static_cast<std::size_t>(fields.frameLength - kAdtsHeaderSize)
+                           : 0;
+    bytes.resize(at + kAdtsHeaderSize + body, 0);
     if (body >= sizeof(fields.tag)) {
-        std::memcpy(bytes.data() + at + 7, &fields.tag, sizeof(fields.tag));
+        std::memcpy(bytes.data() + at + kAdtsHeaderSize, &fields.tag, sizeof(fields.tag));
     }
 }
 
@@ -36,6 +37,19 @@ std::vector<unsigned char> AdtsFile(int count, std::uint32_t firstTag,
         AppendAdtsFrame(bytes, fields);
     }
     return bytes;
+}
+
+std::vector<std::size_t> AdtsFrameOffsets(const std::vector<unsigned char>& bytes) {
+    std::vector<std::size_t> offsets;
+    AdtsHeader header;
+    for (std::size_t at = 0;
+         ParseAdtsHeader(bytes.data() + at, static_cast<std::int64_t>(bytes.size() - at), header) &&
+         header.frameLength >= kAdtsHeaderSize &&
+         static_cast<std::size_t>(header.frameLength) <= bytes.size() - at;
+         at += static_cast<std::size_t>(header.frameLength)) {
+        offsets.push_back(at);
+    }
+    return offsets;
 }
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -23,4 +23,7 @@ void AppendAdtsFrame(std::vector<unsigned char>& bytes, const AdtsFrameFields& f
 std::vector<unsigned char> AdtsFile(int count, std::uint32_t firstTag = 0,
                                     const AdtsFrameFields& shape = {});
 
+// Offsets of the whole frames an ADTS file begins with, up to the first bytes that are none.
+std::vector<std::size_t> AdtsFrameOffsets(const std::vector<unsigned char>& bytes);
+
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

@@ -1,15 +1,14 @@
 #include "EncoderInput.h"
 
 #include <algorithm>
-#include <iterator>
+
+#include "AdtsHeader.h"
 
 namespace authoring {
 
 namespace {
 
 constexpr unsigned kMaxChannels = 6;  // channel_configuration 1 to 6 names the channel count
-constexpr unsigned kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                     22050, 16000, 12000, 11025, 8000,  7350};
 
 }  // namespace
 
@@ -19,8 +18,7 @@ bool CheckRequest(const SampleEncodeRequest& request, std::string& error) {
         error = "channel count must be 1 to " + std::to_string(kMaxChannels);
         return false;
     }
-    if (std::find(std::begin(kSampleRates), std::end(kSampleRates), request.sampleRate) ==
-        std::end(kSampleRates)) {
+    if (AdtsSampleRateIndex(request.sampleRate) < 0) {
         error = "sample rate " + std::to_string(request.sampleRate) + " has no ADTS index";
         return false;
     }

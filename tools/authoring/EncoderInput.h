@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "SampleEncoder.h"
+#include "StartUpSamples.h"
 
 namespace authoring {
 
-// Per channel: the decoder's first frame and the encoder's priming that playback drops.
-constexpr std::int64_t kPreRollSamples = 1600;
+// Per channel: what goes before the content, as long as the output playback drops as priming.
+constexpr std::int64_t kPreRollSamples = startup::kPrimingSamples;
 // Per channel: how much of the real signal before the cut goes into the pre-roll; less than
 // this leaves a start-of-stream artefact in the delivered part.
 constexpr std::int64_t kRealPreRollSamples = 576;
 constexpr std::int64_t kMaxTrailingSamples = 2048;
 // Per channel: the shortest content a file can deliver, the part of its first delivered block.
-constexpr std::int64_t kShortestContent = 448;
+constexpr std::int64_t kShortestContent = startup::kFirstBlockSamples;
 
 struct EncoderInput {
     std::vector<float> samples;    // interleaved

@@ -1,49 +1,38 @@
 #include "FrameStamping.h"
 
-#include "EncoderInput.h"
+#include "AdtsHeader.h"
+#include "StartUpSamples.h"
 
 namespace authoring {
 
 namespace {
 
-constexpr std::int64_t kFrameSamples = 1024;
-// Per channel: the samples of a file that playback never delivers, the decoder's silent first
-// frame and the pre-roll.
-constexpr std::int64_t kUndelivered = kFrameSamples + kPreRollSamples;
-constexpr std::size_t kHeaderSize = 7;
-
-std::size_t FrameLength(const unsigned char* h) {
-    return (static_cast<std::size_t>(h[3] & 0x03) << 11) | (static_cast<std::size_t>(h[4]) << 3) |
-           (h[5] >> 5);
-}
-
-void SetSampleCount(unsigned char* h, std::int64_t count) {
-    const unsigned value = static_cast<unsigned>(count);
-    h[5] = static_cast<unsigned char>((h[5] & 0xE0) | ((value >> 6) & 0x1F));
-    h[6] = static_cast<unsigned char>(((value & 0x3F) << 2) | (h[6] & 0x03));
-}
+constexpr std::int64_t kFrameSamples = kAdtsFrameSamples;
+// Per channel: the samples of a file that playback never delivers.
+constexpr std::int64_t kUndelivered = startup::kUndeliveredSamples;
 
 // Offsets of the frames, or false with error set.
 bool SplitFrames(const std::vector<unsigned char>& adts, std::vector<std::size_t>& offsets,
                  std::string& error) {
     std::size_t at = 0;
     while (at < adts.size()) {
-        const unsigned char* h = adts.data() + at;
-        if (adts.size() - at < kHeaderSize || h[0] != 0xFF || (h[1] & 0xF6) != 0xF0) {
+        AdtsHeader header;
+        if (!ParseAdtsHeader(adts.data() + at, static_cast<std::int64_t>(adts.size() - at),
+                             header)) {
             error = "no ADTS frame at byte " + std::to_string(at);
             return false;
         }
-        if ((h[1] & 0x01) == 0) {
+        if (header.hasCrc) {
             // The CRC covers the header, so stamping would break it.
             error = "ADTS frame with CRC at byte " + std::to_string(at);
             return false;
         }
-        if ((h[6] & 0x03) != 0) {
+        if (header.rawDataBlocks != 0) {
             error = "ADTS frame with several raw data blocks at byte " + std::to_string(at);
             return false;
         }
-        const std::size_t length = FrameLength(h);
-        if (length < kHeaderSize || length > adts.size() - at) {
+        const auto length = static_cast<std::size_t>(header.frameLength);
+        if (length < kAdtsHeaderSize || length > adts.size() - at) {
             error = "ADTS frame of bad length at byte " + std::to_string(at);
             return false;
         }
@@ -53,20 +42,17 @@ bool SplitFrames(const std::vector<unsigned char>& adts, std::vector<std::size_t
     return true;
 }
 
-constexpr unsigned kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                                       16000, 12000, 11025, 8000,  7350,  0,     0,     0};
-
 }  // namespace
 
 bool CheckStreamFormat(const std::vector<unsigned char>& adts, unsigned channels,
                        unsigned sampleRate, std::string& error) {
-    if (adts.size() < kHeaderSize) {
+    AdtsHeader header;
+    if (!ParseAdtsHeader(adts.data(), static_cast<std::int64_t>(adts.size()), header)) {
         error = "encoder wrote no frame";
         return false;
     }
-    const unsigned char* h = adts.data();
-    const unsigned configuration = ((h[2] & 1u) << 2) | (h[3] >> 6);
-    const unsigned rate = kSampleRates[(h[2] >> 2) & 15];
+    const unsigned configuration = header.channelConfiguration;
+    const unsigned rate = header.sampleRate;
     if (configuration != channels || rate != sampleRate) {
         error = "encoder wrote channel configuration " + std::to_string(configuration) + " at " +
                 std::to_string(rate) + " Hz, expected " + std::to_string(channels) +
@@ -103,7 +89,8 @@ bool StampFrameSampleCounts(std::vector<unsigned char>& adts, std::int64_t conte
         } else if (i == contentFrames - 1) {
             count = lastCount;
         }
-        SetSampleCount(adts.data() + offsets[static_cast<std::size_t>(i)], count);
+        SetAdtsBufferFullness(adts.data() + offsets[static_cast<std::size_t>(i)],
+                              static_cast<std::uint32_t>(count));
     }
     return true;
 }

@@ -6,14 +6,15 @@
 #include "Paths.h"
 #include "Platform.h"
 #include "SampleFileScan.h"
+#include "StartUpSamples.h"
 
 namespace {
 
-// Per channel: what playback drops from every file (the decoder's silent first frame and the
-// priming), what it takes from the third frame whatever its count says, and a frame's output.
-constexpr std::int64_t kStartUpSamples = 2624;
-constexpr std::int64_t kFirstThreeFrames = 3072;
-constexpr std::int32_t kFrameSamples = 1024;
+// Per channel: what playback drops from every file, what the first three frames count for
+// whatever the third one's count says, and a frame's output.
+constexpr std::int64_t kStartUpSamples = startup::kUndeliveredSamples;
+constexpr std::int64_t kFirstThreeFrames = kStartUpSamples + startup::kFirstBlockSamples;
+constexpr std::int32_t kFrameSamples = kAdtsFrameSamples;
 constexpr unsigned kTimingRate = 44100;
 
 std::string Format(unsigned channels, unsigned rate) {

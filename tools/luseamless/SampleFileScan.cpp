@@ -4,21 +4,10 @@
 #include <memory>
 
 #include "AdtsFrameReader.h"
+#include "AdtsHeader.h"
 #include "Platform.h"
 
 namespace {
-
-constexpr unsigned kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                                       16000, 12000, 11025, 8000,  7350,  0,     0,     0};
-constexpr unsigned kUnstamped = 0x7FF;
-
-bool IsAdtsHeader(const unsigned char* bytes, std::int32_t size) {
-    return size >= 7 && bytes[0] == 0xFF && (bytes[1] & 0xF6) == 0xF0;
-}
-
-unsigned RawSampleCount(const unsigned char* header) {
-    return ((header[5] & 0x1Fu) << 6) | (header[6] >> 2);
-}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -54,17 +43,20 @@ SampleFileScan ScanSampleFile(const std::wstring& path) {
     scan.opened = true;
     const unsigned char* buffer = reader->readBuffer;
     scan.beginsWithId3v2 = reader->bytesBuffered >= 3 && std::memcmp(buffer, "ID3", 3) == 0;
-    scan.hasHeader = IsAdtsHeader(buffer, reader->bytesBuffered);
+    AdtsHeader header;
+    scan.hasHeader = ParseAdtsHeader(buffer, reader->bytesBuffered, header);
     if (scan.hasHeader) {
-        scan.headerChannels = ((buffer[2] & 1u) << 2) | (buffer[3] >> 6);
-        scan.headerSampleRate = kSampleRates[(buffer[2] >> 2) & 15];
+        scan.headerChannels = header.channelConfiguration;
+        scan.headerSampleRate = header.sampleRate;
     }
     scan.everyFrameUnstamped = true;
     std::int32_t frameLength = 0;
     std::int32_t sampleCount = 0;
     while (reader->SkipFrame(frameLength, sampleCount)) {
         // The frame just taken still lies at the start of the buffer.
-        scan.everyFrameUnstamped = scan.everyFrameUnstamped && RawSampleCount(buffer) == kUnstamped;
+        ParseAdtsHeader(buffer, frameLength, header);
+        scan.everyFrameUnstamped =
+            scan.everyFrameUnstamped && header.bufferFullness == kAdtsUnstamped;
         scan.sampleCounts.push_back(sampleCount);
     }
     scan.everyFrameUnstamped = scan.everyFrameUnstamped && !scan.sampleCounts.empty();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "AdtsBuilder.h"
+#include "AdtsHeader.h"
 #include "EngineProbe.h"
 #include "RealFixtures.h"
 
@@ -32,17 +34,7 @@ Bytes Fixture(const char* name) {
 }
 
 std::vector<std::size_t> FrameStarts(const Bytes& file) {
-    std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at + 7 <= file.size() && file[at] == 0xFF;) {
-        starts.push_back(at);
-        std::size_t length =
-            ((file[at + 3] & 0x03u) << 11) | (file[at + 4] << 3) | (file[at + 5] >> 5);
-        if (length < 7) {
-            break;
-        }
-        at += length;
-    }
-    return starts;
+    return AdtsFrameOffsets(file);
 }
 
 // Bytes of a fixed pseudo-random sequence.
@@ -66,9 +58,8 @@ Bytes NoisyPayload(Bytes file, std::size_t first, std::size_t last) {
 }
 
 Bytes WithSampleCount(Bytes file, std::size_t frame, int count) {
-    std::size_t at = FrameStarts(file).at(frame);
-    file[at + 5] = static_cast<unsigned char>((file[at + 5] & 0xE0) | ((count >> 6) & 0x1F));
-    file[at + 6] = static_cast<unsigned char>((file[at + 6] & 0x03) | ((count & 0x3F) << 2));
+    SetAdtsBufferFullness(file.data() + FrameStarts(file).at(frame),
+                          static_cast<std::uint32_t>(count));
     return file;
 }
 
