@@ -1,15 +1,50 @@
 #include <tinyxml.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "ParserLimits.h"
 #include "Platform.h"
 #include "ScalableAudioDocument.h"
-#include "ParserLimits.h"
 
 namespace {
+
+constexpr const char* kRootName = "QuorScalableAudio";
+
+// Reports the refusal to diagnostics, if given; false, the result of the load.
+bool Refuse(LoadDiagnostics* diagnostics, const std::string& reason,
+            const std::string& element = std::string(), int row = 0, int column = 0) {
+    if (diagnostics != nullptr) {
+        diagnostics->Refused(LoadRefusal{element, row, column, reason});
+    }
+    return false;
+}
+
+// TinyXML's description of its error as the end of a sentence: "error reading end tag".
+std::string ParseErrorText(const char* description) {
+    std::string text = description != nullptr ? description : "";
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    while (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
+}
+
+bool EqualIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) !=
+            std::tolower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
 
 // Size of an open file; the position is left at its start.
 long FileSize(std::FILE* file) {
@@ -68,34 +103,64 @@ const char* TextOrEmpty(const TiXmlNode* node) {
 
 }  // namespace
 
-bool ScalableAudioDocument::LoadDocument(const wchar_t* path) {
+bool ScalableAudioDocument::LoadDocument(const wchar_t* path, LoadDiagnostics* diagnostics) {
     *this = ScalableAudioDocument();
     const std::wstring documentPath = path != nullptr ? path : L"";
 
     std::FILE* file = platform::OpenForReading(documentPath);
     if (file == nullptr) {
-        return false;
+        return Refuse(diagnostics, std::string("cannot be read: ") + std::strerror(errno));
     }
     // The size is known before reading, so an oversized file is never read into memory.
     long size = FileSize(file);
     std::string documentText;
     bool read = size > 0 && size <= MaxDocumentSize && ReadDocumentText(file, size, documentText);
     std::fclose(file);
+    if (size < 0) {
+        return Refuse(diagnostics, "cannot be read: its size is unknown");
+    }
+    if (size > MaxDocumentSize) {
+        return Refuse(diagnostics, "is " + std::to_string(size) + " bytes, larger than the " +
+                                       std::to_string(MaxDocumentSize) +
+                                       " bytes (3 MiB) a playlist may have");
+    }
+    if (size == 0) {
+        return Refuse(diagnostics, "is empty");
+    }
+    if (!read) {
+        return Refuse(diagnostics, "cannot be read to its end");
+    }
     // Documents that would overflow the parser's stack or keep it busy for minutes are refused
     // unparsed. One copy of the bytes is both measured and parsed, so a file changed meanwhile
     // cannot slip by.
-    if (!read || !WithinParserLimits(MeasureXmlExtent(documentText.c_str()))) {
-        return false;
+    const XmlExtent extent = MeasureXmlExtent(documentText.c_str());
+    if (!WithinParserLimits(extent)) {
+        return Refuse(
+            diagnostics,
+            extent.nesting > kMaxElementNesting
+                ? "nests elements more than " + std::to_string(kMaxElementNesting) + " deep"
+                : "gives an element more than " + std::to_string(kMaxAttributesPerElement) +
+                      " attributes");
     }
     TiXmlDocument xml;
     xml.Parse(documentText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (xml.Error()) {
-        return false;
+        return Refuse(diagnostics, "is not well-formed XML: " + ParseErrorText(xml.ErrorDesc()),
+                      std::string(), xml.ErrorRow(), xml.ErrorCol());
     }
 
     const TiXmlElement* root = xml.FirstChildElement();
-    if (root == nullptr || std::strcmp(root->Value(), "QuorScalableAudio") != 0) {
-        return false;
+    if (root == nullptr) {
+        return Refuse(diagnostics,
+                      std::string("holds no element; its root must be <") + kRootName + ">");
+    }
+    if (std::strcmp(root->Value(), kRootName) != 0) {
+        return Refuse(
+            diagnostics,
+            std::string("the root element is <") + root->Value() + ">; it must be <" + kRootName +
+                ">" +
+                (EqualIgnoringCase(root->Value(), kRootName) ? " (names are case-sensitive)" : ""),
+            root->Value(), root->Row(), root->Column());
     }
     TiXmlHandle rootHandle(const_cast<TiXmlElement*>(root));
 
@@ -108,8 +173,7 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path) {
                        });
 
     TiXmlHandle collection = rootHandle.FirstChild("SampleCollection");
-    SampleFolder = FormSampleFolder(documentPath,
-                                    AttributeOrEmpty(collection.ToElement(), "dir"));
+    SampleFolder = FormSampleFolder(documentPath, AttributeOrEmpty(collection.ToElement(), "dir"));
     IntroSampleId = IntegerValue(TextOrEmpty(collection.FirstChild("Intro").ToNode()));
     OutroSampleId = IntegerValue(TextOrEmpty(collection.FirstChild("Outro").ToNode()));
 
@@ -122,15 +186,18 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path) {
                            }
                        });
 
-    ForEachElementFrom(
-        rootHandle.FirstChild("SequenceCollection").FirstChild("Sequence").ToNode(),
-        [this](const TiXmlElement& sequence) {
-            // Text can be empty: an empty CDATA section, or a character reference to NUL first.
-            const char* text = sequence.GetText();
-            if (text != nullptr && *text != '\0') {
-                SequenceList.push_back(ReadSequenceText(text));
-            }
-        });
+    ForEachElementFrom(rootHandle.FirstChild("SequenceCollection").FirstChild("Sequence").ToNode(),
+                       [this](const TiXmlElement& sequence) {
+                           // Text can be empty: an empty CDATA section, or a character reference to
+                           // NUL first.
+                           const char* text = sequence.GetText();
+                           if (text != nullptr && *text != '\0') {
+                               SequenceList.push_back(ReadSequenceText(text));
+                           }
+                       });
+    if (diagnostics != nullptr) {
+        diagnostics->Loaded(*root);
+    }
     return true;
 }
 

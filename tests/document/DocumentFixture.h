@@ -13,9 +13,10 @@ inline std::wstring WidePath(const TempFolder& folder, const std::string& name) 
 
 // Writes text as name and loads it into document.
 inline bool LoadText(ScalableAudioDocument& document, const TempFolder& folder,
-                     const std::string& text, const std::string& name = "playlist.xml") {
+                     const std::string& text, const std::string& name = "playlist.xml",
+                     LoadDiagnostics* diagnostics = nullptr) {
     folder.Write(name, text);
-    return document.LoadDocument(WidePath(folder, name).c_str());
+    return document.LoadDocument(WidePath(folder, name).c_str(), diagnostics);
 }
 
 // A document whose root holds body.

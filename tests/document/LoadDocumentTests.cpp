@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <tinyxml.h>
+
 #include "DocumentFixture.h"
 #include "Platform.h"
 
@@ -57,6 +59,22 @@ std::string DocumentOfSize(std::size_t size) {
     return head + std::string(size - head.size() - tail.size(), 'x') + tail;
 }
 
+// Keeps what the loader tells; of a loaded tree, the rows of the root's child elements.
+struct RecordedDiagnostics : LoadDiagnostics {
+    std::vector<LoadRefusal> refusals;
+    std::vector<std::vector<int>> loadedRows;
+
+    void Refused(const LoadRefusal& refusal) override { refusals.push_back(refusal); }
+    void Loaded(const TiXmlElement& root) override {
+        std::vector<int> rows;
+        for (const TiXmlElement* e = root.FirstChildElement(); e != nullptr;
+             e = e->NextSiblingElement()) {
+            rows.push_back(e->Row());
+        }
+        loadedRows.push_back(rows);
+    }
+};
+
 TEST(LoadDocument, ReadsEveryTableOfADocument) {
     TempFolder folder;
     ScalableAudioDocument document;
@@ -90,32 +108,80 @@ TEST(LoadDocument, SamplePathsOpenTheFilesBesideTheDocument) {
 TEST(LoadDocument, RefusesWhatIsNotAPlaylistAndLeavesTheStateReset) {
     struct Case {
         const char* what;
-        const char* text;  // null: no file at all
+        std::string text;    // written as the document, unless it is "no such file"
+        const char* reason;  // what the diagnostics hear
+        const char* element;
+        int row;  // and column, of the element or the parser's error; 0 when there is none
+        int column;
     };
+    const char* const kNotXml = "is not well-formed XML: ";
+    const char* const kOtherRoot = "; it must be <QuorScalableAudio>";
+    std::string deep;
+    for (int i = 0; i < 257; ++i) {
+        deep = "<a>" + deep + "</a>";
+    }
     const Case cases[] = {
-        {"no such file", nullptr},
-        {"empty file", ""},
-        {"white space only", "  \n\t "},
-        {"malformed XML", "<QuorScalableAudio><MetaInfo></QuorScalableAudio>"},
-        {"unclosed root", "<QuorScalableAudio>"},
-        {"no element", "<?xml version=\"1.0\"?><!-- nothing here -->"},
-        {"root in lower case", "<quorScalableAudio></quorScalableAudio>"},
-        {"root in upper case", "<QUORSCALABLEAUDIO/>"},
-        {"root name with a suffix", "<QuorScalableAudio2/>"},
-        {"another element first", "<Playlist/><QuorScalableAudio/>"},
-        {"root nested in another element", "<Playlist><QuorScalableAudio/></Playlist>"},
+        {"no such file", "", "cannot be read: ", "", 0, 0},
+        {"empty file", "", "is empty", "", 0, 0},
+        {"white space only", "  \n\t ", kNotXml, "", 0, 0},
+        {"malformed XML", "<QuorScalableAudio>\n<MetaInfo></QuorScalableAudio>", kNotXml, "", 2,
+         11},
+        {"unclosed root", "<QuorScalableAudio>", kNotXml, "", 0, 0},
+        {"no element", "<?xml version=\"1.0\"?><!-- nothing here -->",
+         "holds no element; its root must be <QuorScalableAudio>", "", 0, 0},
+        {"root in lower case", "<quorScalableAudio></quorScalableAudio>", kOtherRoot,
+         "quorScalableAudio", 1, 1},
+        {"root in upper case", "<QUORSCALABLEAUDIO/>", "(names are case-sensitive)",
+         "QUORSCALABLEAUDIO", 1, 1},
+        {"root name with a suffix", "<QuorScalableAudio2/>", kOtherRoot, "QuorScalableAudio2", 1,
+         1},
+        {"another element first", "\r\n<Playlist/><QuorScalableAudio/>",
+         "the root element is <Playlist>", "Playlist", 2, 1},
+        {"root nested in another element", "<Playlist><QuorScalableAudio/></Playlist>", kOtherRoot,
+         "Playlist", 1, 1},
+        {"one byte larger than the largest", DocumentOfSize(3145729),
+         "is 3145729 bytes, larger than the 3145728 bytes", "", 0, 0},
+        {"nested too deeply", deep, "nests elements more than 256 deep", "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         ScalableAudioDocument document;
         ASSERT_TRUE(LoadText(document, folder, kExample, "earlier.xml"));
-        bool loaded = c.text != nullptr
-                          ? LoadText(document, folder, c.text)
-                          : document.LoadDocument(WidePath(folder, "missing.xml").c_str());
+        RecordedDiagnostics diagnostics;
+        bool loaded =
+            std::string(c.what) != "no such file"
+                ? LoadText(document, folder, c.text, "playlist.xml", &diagnostics)
+                : document.LoadDocument(WidePath(folder, "missing.xml").c_str(), &diagnostics);
         EXPECT_FALSE(loaded);
         ExpectEmpty(document);
+        ASSERT_EQ(diagnostics.refusals.size(), 1u);
+        EXPECT_TRUE(diagnostics.loadedRows.empty());
+        const LoadRefusal& refusal = diagnostics.refusals[0];
+        EXPECT_THAT(refusal.reason, ::testing::HasSubstr(c.reason));
+        EXPECT_EQ(refusal.element, c.element);
+        if (c.row > 0) {
+            EXPECT_EQ(refusal.row, c.row);
+            EXPECT_EQ(refusal.column, c.column);
+        } else if (c.reason != kNotXml) {
+            EXPECT_EQ(refusal.row, 0);
+        }
     }
+}
+
+// The tree the diagnostics hear of is the loader's own: its lines end as the loader reads them
+// (CR LF and a lone CR as one LF), and it ends at the first NUL.
+TEST(LoadDocument, TellsTheDiagnosticsTheTreeItReadTheTablesFrom) {
+    TempFolder folder;
+    ScalableAudioDocument document;
+    RecordedDiagnostics diagnostics;
+    const std::string text = std::string(
+        "<QuorScalableAudio>\r<MetaInfo/>\r\n\r<SampleCollection/>"
+        "</QuorScalableAudio>\0<broken",
+        81);
+    ASSERT_TRUE(LoadText(document, folder, text, "playlist.xml", &diagnostics));
+    EXPECT_TRUE(diagnostics.refusals.empty());
+    EXPECT_THAT(diagnostics.loadedRows, ElementsAre(ElementsAre(2, 4)));
 }
 
 TEST(LoadDocument, AcceptsDeclarationCommentsAndWhiteSpaceBeforeTheRoot) {

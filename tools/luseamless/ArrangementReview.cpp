@@ -6,16 +6,16 @@
 #include <cstdlib>
 
 #include "LuSeamlessEngine.h"
-#include "Paths.h"
 #include "ReferenceTime.h"
 #include "Seconds.h"
 
 namespace {
 
-// The engine's own measuring and arranging, without the decoder it does not need for them.
+// The engine's own measuring and arranging of a loaded document, without the decoder it does
+// not need for them.
 class ArrangementProbe : public CLuSeamlessEngine {
   public:
-    bool Load(const std::string& path) { return document.LoadDocument(WidePath(path).c_str()); }
+    explicit ArrangementProbe(const ScalableAudioDocument& loaded) { document = loaded; }
 };
 
 // How the filter reads a meta-information duration: strtod of the text, infinity as 0.
@@ -82,10 +82,10 @@ std::string ShortfallReason(const ArrangementProbe& probe, double seconds) {
 
 }  // namespace
 
-void ReviewArrangement(const std::string& path, const DocumentLocations& locations,
-                       Findings& findings) {
-    ArrangementProbe probe;
-    if (!probe.Load(path) || !probe.MeasureSamples() || !probe.ComputeSequenceDurations()) {
+void ReviewArrangement(const std::string& path, const ScalableAudioDocument& loaded,
+                       const DocumentLocations& locations, Findings& findings) {
+    ArrangementProbe probe(loaded);
+    if (!probe.MeasureSamples() || !probe.ComputeSequenceDurations()) {
         // The reasons are findings of the document review.
         return;
     }

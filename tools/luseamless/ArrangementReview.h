@@ -7,5 +7,6 @@
 #include "DocumentReview.h"
 #include "Findings.h"
 
-void ReviewArrangement(const std::string& path, const DocumentLocations& locations,
-                       Findings& findings);
+// loaded is the document as the filter's loader read it from path.
+void ReviewArrangement(const std::string& path, const ScalableAudioDocument& loaded,
+                       const DocumentLocations& locations, Findings& findings);

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "DocumentParsing.h"
 #include "Paths.h"
 #include "SequenceTextReview.h"
 
@@ -254,20 +253,37 @@ class Reviewer {
     }
 };
 
+// Hears the loader: its refusal becomes a finding, and the tree it loaded is reviewed.
+class LoaderDiagnostics : public LoadDiagnostics {
+  public:
+    LoaderDiagnostics(const std::string& documentPath, const ScalableAudioDocument& document,
+                      DocumentLocations& where, Findings& found)
+        : path(documentPath), loaded(document), locations(where), findings(found) {}
+
+    void Refused(const LoadRefusal& refusal) override {
+        std::string where = path;
+        if (refusal.row > 0) {
+            where += ":" + std::to_string(refusal.row) + ":" + std::to_string(refusal.column);
+        }
+        findings.Refusal(where, refusal.reason);
+    }
+
+    void Loaded(const TiXmlElement& root) override {
+        Reviewer(path, loaded, locations, findings).Root(root);
+    }
+
+  private:
+    const std::string& path;
+    const ScalableAudioDocument& loaded;
+    DocumentLocations& locations;
+    Findings& findings;
+};
+
 }  // namespace
 
 bool ReviewDocument(const std::string& path, ScalableAudioDocument& loaded,
                     DocumentLocations& locations, Findings& findings) {
     locations = DocumentLocations{path, {}, {}};
-    TiXmlDocument xml;
-    const TiXmlElement* root = ParsePlaylistDocument(path, xml, findings);
-    if (root == nullptr) {
-        return false;
-    }
-    if (!loaded.LoadDocument(WidePath(path).c_str())) {
-        findings.Refusal(path, "the filter's loader refuses it");
-        return false;
-    }
-    Reviewer(path, loaded, locations, findings).Root(*root);
-    return true;
+    LoaderDiagnostics diagnostics(path, loaded, locations, findings);
+    return loaded.LoadDocument(WidePath(path).c_str(), &diagnostics);
 }

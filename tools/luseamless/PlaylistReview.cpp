@@ -10,7 +10,7 @@ Findings ReviewPlaylist(const std::string& path) {
     DocumentLocations locations;
     if (ReviewDocument(path, loaded, locations, findings)) {
         ReviewSampleFiles(loaded, findings);
-        ReviewArrangement(path, locations, findings);
+        ReviewArrangement(path, loaded, locations, findings);
     }
     return findings;
 }
