@@ -29,7 +29,7 @@ struct AdtsFrameReader {
     // Makes the frame taken last the next one again; its bytes still lie at the buffer's start.
     void PutBackFrame();
 
-private:
+  private:
     bool NextFrame(unsigned char* destination, std::int32_t& frameLength,
                    std::int32_t& sampleCount);
 };

@@ -1,6 +1,8 @@
 #include "DecoderLibrary.h"
 
-bool DecoderLibrary::LoadDecoderLibrary() { return LoadDecoderLibraryFrom(platform::ModuleFolder()); }
+bool DecoderLibrary::LoadDecoderLibrary() {
+    return LoadDecoderLibraryFrom(platform::ModuleFolder());
+}
 
 bool DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
     const std::wstring name = platform::kDecoderLibraryName;
@@ -13,7 +15,8 @@ bool DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
         platform::FindSymbol(decoderModule, "aacdec_open_adts"));
     decodeFrame = reinterpret_cast<AacdecDecodeFrameFunction>(
         platform::FindSymbol(decoderModule, "aacdec_decode_frame"));
-    close = reinterpret_cast<AacdecCloseFunction>(platform::FindSymbol(decoderModule, "aacdec_close"));
+    close =
+        reinterpret_cast<AacdecCloseFunction>(platform::FindSymbol(decoderModule, "aacdec_close"));
     return openAdts != nullptr && decodeFrame != nullptr && close != nullptr;
 }
 

@@ -44,7 +44,9 @@ std::wstring AnsiToWide(const std::string& text) {
     return out;
 }
 
-bool IsFolderSeparator(wchar_t c) { return c == L'\\'; }
+bool IsFolderSeparator(wchar_t c) {
+    return c == L'\\';
+}
 
 std::wstring ModuleFolder() {
     HMODULE module = GetModuleHandleW(L"LuSeamless.ax");
@@ -66,13 +68,17 @@ std::wstring ModuleFolder() {
 
 const wchar_t* const kDecoderLibraryName = L"rbdec.dll";
 
-LibraryHandle LoadLibraryFile(const std::wstring& path) { return LoadLibraryW(path.c_str()); }
+LibraryHandle LoadLibraryFile(const std::wstring& path) {
+    return LoadLibraryW(path.c_str());
+}
 
 void* FindSymbol(LibraryHandle library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void FreeLibraryFile(LibraryHandle library) { FreeLibrary(static_cast<HMODULE>(library)); }
+void FreeLibraryFile(LibraryHandle library) {
+    FreeLibrary(static_cast<HMODULE>(library));
+}
 
 void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);

@@ -22,4 +22,6 @@ std::string TempFolder::Write(const std::string& name, const std::string& text) 
     return file;
 }
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}

@@ -5,7 +5,7 @@
 #include <string>
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -17,7 +17,7 @@ public:
     // Writes text to name inside the folder and returns its path.
     std::string Write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::filesystem::path path;
 };
 
