@@ -62,10 +62,14 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
             previousLength = frameLength;
         }
         // The decoder yields nothing for the first frame it is given: the frame before the
-        // target's takes that place, so the target's frame decodes as in straight play.
+        // target's takes that place, so the target's frame decodes as in straight play. When
+        // that frame fails to decode, the target's would take its place and every value after
+        // it would come a frame late: the seek fails instead.
         const unsigned char reserved[RBDEC_RESERVED_SIZE] = {};
         DecodedBlock warmUp{};
-        decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved);
+        if (decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved) != 0) {
+            return false;
+        }
     }
     // Whole sample frames, so that the piece still ends on a frame boundary.
     samplesDelivered = inPiece * static_cast<std::int64_t>(channels);

@@ -2,7 +2,8 @@
 // came from, so that positions can be checked to the value. Each frame carries a 32-bit tag
 // after its header; the decoder yields nothing for the first frame after opening and 1024
 // samples per channel for every later one. Sample i of channel c of a frame tagged t has the
-// value t * 1024 + i + c / 8, exact in a float for t below 2048.
+// value t * 1024 + i + c / 8, exact in a float for t below 2048. Built with
+// FAKE_DECODER_FAILING_TAG, it fails to decode every frame of that tag, wherever it stands.
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -36,6 +37,13 @@ extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* 
     if (!ParseAdtsHeader(frame, length, header) || length < kAdtsHeaderSize + 4) {
         return 1;
     }
+    std::uint32_t tag = 0;
+    std::memcpy(&tag, frame + kAdtsHeaderSize, sizeof(tag));
+#ifdef FAKE_DECODER_FAILING_TAG
+    if (tag == FAKE_DECODER_FAILING_TAG) {
+        return 1;
+    }
+#endif
     const std::uint32_t channels = header.channelConfiguration;
     const std::uint32_t rate = header.sampleRate;
     block->channels = channels;
@@ -46,8 +54,6 @@ extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* 
         block->sampleCount = 0;
         return 0;
     }
-    std::uint32_t tag = 0;
-    std::memcpy(&tag, frame + kAdtsHeaderSize, sizeof(tag));
     decoder->output.resize(1024 * channels);
     for (std::uint32_t i = 0; i < 1024; ++i) {
         for (std::uint32_t c = 0; c < channels; ++c) {
