@@ -190,30 +190,32 @@ TEST_F(Faults, AShortReadCutsTheFileAndTheNextEntryFollows) {
     }
 }
 
-TEST_F(Faults, AReadThatBringsNothingWhereAFileOpensFailsTheBlock) {
+TEST_F(Faults, AFileThatCannotBeReadWhereItOpensOrFromSomePointOnFailsTheBlock) {
     const FaultPlaylist playlist;
     const std::vector<float> straight = StraightPlay(playlist.path);
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(playlist.path.c_str(), 0, 0));
-    faults::ArmReadFault(1, 0, faults::ReadFault::kShortOnce);
-    const Render render = Play(engine);
-    EXPECT_EQ(render.status, kBlockFailed);
-    EXPECT_EQ(static_cast<std::int64_t>(render.values.size()), 2 * kIntroSamples);
-    EXPECT_TRUE(IsPrefix(render.values, straight));
-}
-
-TEST_F(Faults, AFileThatBecomesUnreadableEndsThePieceWithAFailure) {
-    const FaultPlaylist playlist;
-    const std::vector<float> straight = StraightPlay(playlist.path);
-    for (int call : {1, 2, 5}) {
-        SCOPED_TRACE("reads fail from fread " + std::to_string(call));
+    struct Case {
+        int call;
+        faults::ReadFault fault;  // with nothing kept
+        std::int64_t values;
+    };
+    // Per channel: the intro, then what the verse's frames read by then deliver. The first read
+    // takes 15 whole frames of it and each later one the frame that makes room: fread n brings
+    // nothing, so the frames up to n + 12 play, and the outro cannot be opened.
+    const auto upToFrame = [](int last) { return kIntroSamples + 448 + (last - 2) * 1024; };
+    for (const Case& c : {Case{1, faults::ReadFault::kShortOnce, kIntroSamples},
+                          Case{1, faults::ReadFault::kFromThenOn, kIntroSamples},
+                          Case{2, faults::ReadFault::kFromThenOn, upToFrame(14)},
+                          Case{5, faults::ReadFault::kFromThenOn, upToFrame(17)}}) {
+        SCOPED_TRACE("fread " + std::to_string(c.call) +
+                     (c.fault == faults::ReadFault::kShortOnce ? " reads nothing"
+                                                               : " and every later one fail"));
         faults::DisarmReadFault();
         EngineProbe engine;
         ASSERT_TRUE(engine.InitAndStart(playlist.path.c_str(), 0, 0));
-        faults::ArmReadFault(call, 0, faults::ReadFault::kFromThenOn);
+        faults::ArmReadFault(c.call, 0, c.fault);
         const Render render = Play(engine);
         EXPECT_EQ(render.status, kBlockFailed);
-        EXPECT_GE(static_cast<std::int64_t>(render.values.size()), 2 * kIntroSamples);
+        EXPECT_EQ(static_cast<std::int64_t>(render.values.size()), 2 * c.values);
         EXPECT_TRUE(IsPrefix(render.values, straight));
     }
 }
