@@ -1,8 +1,7 @@
-// The decoder library's three entry points on libavcodec's AAC decoder, a faster alternative
-// to the FAAD2 stand-in with the same contract: the first call after opening yields nothing
-// (the decoder still takes the frame, as FAAD2 does, so both deliver the same samples from the
-// second frame on), every instance owns its interleaved float output, and a stream keeps its
-// own channel count.
+// The decoder library's three entry points on libavcodec's AAC decoder, with the contract of the
+// FAAD2 one: the first call after opening yields nothing (the decoder still takes the frame, as
+// FAAD2 does, so both deliver their samples from the second frame on), every instance owns its
+// interleaved float output, and a stream keeps its own channel count.
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
