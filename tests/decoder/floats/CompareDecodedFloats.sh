@@ -20,7 +20,8 @@ rm -f "$out/native.f32" "$out/this.f32"
 "$native" "$out/native.f32" "${files[@]}"
 "$@" "$out/this.f32" "${files[@]}"
 if ! cmp -s "$out/native.f32" "$out/this.f32"; then
-  differing=$(cmp -l "$out/native.f32" "$out/this.f32" 2>/dev/null | awk '{print int(($1 - 1) / 4)}' | uniq | wc -l)
+  differing=$({ cmp -l "$out/native.f32" "$out/this.f32" 2>/dev/null || true; } |
+    awk '{print int(($1 - 1) / 4)}' | uniq | wc -l)
   echo "The decoded floats differ from the native build's: $differing floats of" \
     "$(($(stat -c %s "$out/native.f32") / 4)) (sizes $(stat -c %s "$out/native.f32") and $(stat -c %s "$out/this.f32") bytes)"
   exit 1
