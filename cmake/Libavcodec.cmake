@@ -101,4 +101,5 @@ foreach(part MAJOR MINOR MICRO)
 endforeach()
 set(LUSEAMLESS_AVCODEC_VERSION
   "${avcodec_version_MAJOR}.${avcodec_version_MINOR}.${avcodec_version_MICRO}")
-string(REGEX REPLACE "^[0-9]+:" "" LUSEAMLESS_FFMPEG_VERSION "${ffmpeg_VERSION}")
+# The upstream version: the Debian one without its epoch and revision.
+string(REGEX REPLACE "^[0-9]+:|-[^-]*$" "" LUSEAMLESS_FFMPEG_VERSION "${ffmpeg_VERSION}")

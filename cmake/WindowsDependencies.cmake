@@ -28,5 +28,11 @@ if(LUSEAMLESS_DECODER STREQUAL "faad2")
   target_compile_definitions(luseamless_faad PRIVATE STDC_HEADERS HAVE_STDINT_H HAVE_INTTYPES_H
     HAVE_STRING_H HAVE_STDLIB_H HAVE_LRINTF APPLY_DRC PACKAGE_VERSION="${faad2_version}")
   target_compile_options(luseamless_faad PRIVATE -Wno-stringop-overflow)
+  if(WIN32)
+    # FAAD2's header marks its functions for export from a DLL; without these directives the
+    # decoder library exports only its own three entry points.
+    add_custom_command(TARGET luseamless_faad POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.drectve $<TARGET_FILE:luseamless_faad>)
+  endif()
   add_library(LuSeamless::faad ALIAS luseamless_faad)
 endif()
