@@ -13,6 +13,7 @@
 
 #include "EngineProbe.h"
 #include "ReadFaults.h"
+#include "StartUpSamples.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr std::uint32_t kFailingTag = FAKE_DECODER_FAILING_TAG;
 constexpr std::int64_t kPieceValues = 88200;  // one second, stereo at 44.1 kHz
 // Per channel: what the intro delivers (10 frames).
-constexpr std::int64_t kIntroSamples = 10 * 1024 - 2624;
+constexpr std::int64_t kIntroSamples = 10 * 1024 - startup::kUndeliveredSamples;
 // Frames of 400 bytes: a verse of 40,000 bytes, far more than the reader and the C runtime
 // read ahead, playing for more than the piece.
 constexpr std::int64_t kVerseFrames = 100;
