@@ -186,10 +186,9 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path, LoadDiagnostics* d
                            }
                        });
 
+    // A sequence's text can be empty: an empty CDATA section, or a reference to NUL first.
     ForEachElementFrom(rootHandle.FirstChild("SequenceCollection").FirstChild("Sequence").ToNode(),
                        [this](const TiXmlElement& sequence) {
-                           // Text can be empty: an empty CDATA section, or a character reference to
-                           // NUL first.
                            const char* text = sequence.GetText();
                            if (text != nullptr && *text != '\0') {
                                SequenceList.push_back(ReadSequenceText(text));
