@@ -2,59 +2,50 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "ArrangedEntries.h"
 #include "Commands.h"
+#include "OutroEnding.h"
+#include "OutroWarning.h"
 #include "PlaylistLoading.h"
 #include "ReferenceTime.h"
 #include "Seconds.h"
 
 namespace {
 
-struct Entry {
-    SampleId id;
-    std::string file;  // empty for an id that names no sample
-    REFERENCE_TIME start;
-    REFERENCE_TIME duration;
-};
-
-std::vector<Entry> Entries(const CLuSeamlessEngine& engine, REFERENCE_TIME& total) {
-    std::vector<Entry> entries;
-    total = 0;
-    const auto& samples = engine.Document().SampleTable;
-    for (SampleId id : engine.GetPlayList()) {
-        auto sample = samples.find(id);
-        const REFERENCE_TIME duration = engine.SampleDuration(id);
-        entries.push_back({id, sample != samples.end() ? sample->second : "", total, duration});
-        total = SaturatingAdd(total, duration);
-    }
-    return entries;
+nlohmann::ordered_json OptionalTime(const std::optional<REFERENCE_TIME>& time) {
+    return time ? nlohmann::ordered_json(*time) : nlohmann::ordered_json(nullptr);
 }
 
-void PrintJson(const CLuSeamlessEngine& engine, bool covered) {
-    REFERENCE_TIME total = 0;
+void PrintJson(const CLuSeamlessEngine& engine, bool covered, const OutroEnding& ending) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const Entry& e : Entries(engine, total)) {
+    for (const ArrangedEntry& e : ArrangedEntries(engine)) {
         entries.push_back(
             {{"sampleId", e.id}, {"file", e.file}, {"start", e.start}, {"duration", e.duration}});
     }
     nlohmann::ordered_json out = {{"requested", engine.RequestedDuration()},
                                   {"covered", covered},
-                                  {"total", total},
+                                  {"total", ending.arranged},
+                                  {"endsInOutro", ending.endsInOutro},
+                                  {"cleanBelow", OptionalTime(ending.cleanBelow)},
+                                  {"cleanAbove", OptionalTime(ending.cleanAbove)},
                                   {"entries", entries}};
     std::cout << out.dump(2) << '\n';
 }
 
-void PrintText(const CLuSeamlessEngine& engine, bool covered) {
-    REFERENCE_TIME total = 0;
-    const std::vector<Entry> entries = Entries(engine, total);
+void PrintText(const CLuSeamlessEngine& engine, bool covered, const OutroEnding& ending) {
     std::printf("%12s %12s %6s  %s\n", "start", "length", "id", "file");
-    for (const Entry& e : entries) {
+    for (const ArrangedEntry& e : ArrangedEntries(engine)) {
         std::printf("%12s %12s %6d  %s\n", FormatSeconds(e.start).c_str(),
                     FormatSeconds(e.duration).c_str(), e.id,
                     e.file.empty() ? "(no such sample)" : e.file.c_str());
     }
-    std::printf("total %s for %s requested: %s\n", FormatSeconds(total).c_str(),
+    std::printf("total %s for %s requested: %s\n", FormatSeconds(ending.arranged).c_str(),
                 FormatSeconds(engine.RequestedDuration()).c_str(),
                 covered ? "covered" : "NOT covered, the filter refuses this length");
+    const std::string warning = OutroWarning(ending, engine.RequestedDuration());
+    if (covered && !warning.empty()) {
+        std::printf("warning: %s\n", warning.c_str());
+    }
 }
 
 }  // namespace
@@ -67,10 +58,11 @@ int RunArrange(const ArrangeOptions& options) {
     if (duration > 0) {
         covered = engine.SetDuration(duration);
     }
+    const OutroEnding ending = FindOutroEnding(engine);
     if (options.json) {
-        PrintJson(engine, covered);
+        PrintJson(engine, covered, ending);
     } else {
-        PrintText(engine, covered);
+        PrintText(engine, covered, ending);
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "Commands.h"
+#include "OutroEnding.h"
+#include "OutroWarning.h"
 #include "PinDelivery.h"
 #include "PlaylistLoading.h"
 #include "ProgressBar.h"
@@ -56,12 +58,18 @@ class FrameWriter {
     std::int64_t frames = 0;
 };
 
-REFERENCE_TIME ArrangedLength(const CLuSeamlessEngine& engine) {
-    REFERENCE_TIME total = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        total = SaturatingAdd(total, engine.SampleDuration(id));
+// The arrangement is worked out again on an engine of its own: the playing one cannot be
+// rearranged.
+void WarnIfOutroUnheard(const std::string& playlist, REFERENCE_TIME requested) {
+    CLuSeamlessEngine probe;
+    LoadPlaylist(probe, playlist);
+    if (!probe.SetDuration(requested)) {
+        return;
     }
-    return total;
+    const std::string warning = OutroWarning(FindOutroEnding(probe), requested);
+    if (!warning.empty()) {
+        std::fprintf(stderr, "luseamless: warning: %s\n", warning.c_str());
+    }
 }
 
 }  // namespace
@@ -76,13 +84,14 @@ int RunRender(const RenderOptions& options) {
                              ": the intro's first frame header declares no channel count or "
                              "sample rate, so the filter delivers no audio");
     }
+    WarnIfOutroUnheard(options.playlist, engine.RequestedDuration());
     if (times.fade) {
         engine.SetFadingDuration(*times.fade);
     }
     if (times.start && !engine.Seek(*times.start)) {
-        throw CommandFailure("cannot start at " + FormatSeconds(*times.start) +
-                             ": the arranged piece lasts " + FormatSeconds(ArrangedLength(engine)) +
-                             ", or the file there is damaged");
+        throw CommandFailure(
+            "cannot start at " + FormatSeconds(*times.start) + ": the arranged piece lasts " +
+            FormatSeconds(engine.ArrangedDuration()) + ", or the file there is damaged");
     }
 
     WavWriter wav(options.output, pin.FormatChannels(), pin.FormatSampleRate());
