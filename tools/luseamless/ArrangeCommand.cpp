@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "ArrangedEntries.h"
+#include "ArrangementPlot.h"
 #include "Commands.h"
 #include "OutroEnding.h"
 #include "OutroWarning.h"
@@ -48,10 +52,50 @@ void PrintText(const CLuSeamlessEngine& engine, bool covered, const OutroEnding&
     }
 }
 
+std::string PlotTitle(const CLuSeamlessEngine& engine, const std::string& playlist) {
+    const std::string file = std::filesystem::path(playlist).filename().string();
+    const auto& meta = engine.Document().MetaInfoTable;
+    auto title = meta.find("Title");
+    return title == meta.end() || title->second.empty() ? file : title->second + " (" + file + ")";
+}
+
+std::string PlotNotice(bool covered, const OutroEnding& ending) {
+    if (!covered || ending.endsInOutro || ending.outroStart == ending.arranged) {
+        return "";
+    }
+    std::string lengths;
+    for (const auto& length : {ending.cleanBelow, ending.cleanAbove}) {
+        if (length) {
+            lengths += (lengths.empty() ? ": try " : " or ") + FormatSeconds(*length);
+        }
+    }
+    return "the outro is never heard" + lengths;
+}
+
+void Plot(ArrangementPlotFile& picture, const PlotSize& size, const CLuSeamlessEngine& engine,
+          bool covered, const OutroEnding& ending, const std::string& playlist) {
+    PlotContent content;
+    content.title = PlotTitle(engine, playlist);
+    content.notice = PlotNotice(covered, ending);
+    content.entries = ArrangedEntries(engine);
+    content.requested = engine.RequestedDuration();
+    content.fade = engine.FadingDuration();
+    const REFERENCE_TIME span = std::max(engine.ArrangedDuration(), content.requested);
+    const PlotLayout layout = LayOutPlot(size, static_cast<double>(span) / 1e7);
+    content.envelope = RenderEnvelope(playlist, content.requested, layout.Columns(),
+                                      layout.span / static_cast<double>(layout.Columns()));
+    picture.Draw(layout, content);
+}
+
 }  // namespace
 
 int RunArrange(const ArrangeOptions& options) {
     const REFERENCE_TIME duration = SecondsOption("--duration", options.duration);
+    const PlotSize size = ParsePlotSize(options.plotSize);
+    std::unique_ptr<ArrangementPlotFile> picture;
+    if (!options.plot.empty()) {
+        picture = std::make_unique<ArrangementPlotFile>(options.plot, size);
+    }
     CLuSeamlessEngine engine;
     LoadPlaylist(engine, options.playlist);
     bool covered = true;
@@ -63,6 +107,10 @@ int RunArrange(const ArrangeOptions& options) {
         PrintJson(engine, covered, ending);
     } else {
         PrintText(engine, covered, ending);
+    }
+    if (picture) {
+        std::fflush(stdout);
+        Plot(*picture, size, engine, covered, ending, options.playlist);
     }
     return 0;
 }
