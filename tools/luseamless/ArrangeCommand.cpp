@@ -13,6 +13,7 @@
 #include "PlaylistLoading.h"
 #include "ReferenceTime.h"
 #include "Seconds.h"
+#include "ToolErrors.h"
 
 namespace {
 
@@ -110,6 +111,11 @@ int RunArrange(const ArrangeOptions& options) {
     }
     if (picture) {
         std::fflush(stdout);
+        if (!covered) {
+            throw CommandFailure("--plot: the filter refuses " +
+                                 FormatSeconds(engine.RequestedDuration()) +
+                                 " for this playlist, so there is no piece to draw");
+        }
         Plot(*picture, size, engine, covered, ending, options.playlist);
     }
     return 0;

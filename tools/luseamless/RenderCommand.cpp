@@ -5,6 +5,7 @@
 #include "OutroEnding.h"
 #include "OutroWarning.h"
 #include "PinDelivery.h"
+#include "PlaybackFailures.h"
 #include "PlaylistLoading.h"
 #include "ProgressBar.h"
 #include "ReferenceTime.h"
@@ -79,11 +80,7 @@ int RunRender(const RenderOptions& options) {
     CLuSeamlessEngine engine;
     StartPlaylist(engine, options.playlist, times.presetDuration);
     PinDelivery pin(engine);
-    if (pin.FormatChannels() == 0 || pin.FormatSampleRate() == 0) {
-        throw CommandFailure(options.playlist +
-                             ": the intro's first frame header declares no channel count or "
-                             "sample rate, so the filter delivers no audio");
-    }
+    ThrowIfNoStreamFormat(pin, options.playlist);
     WarnIfOutroUnheard(options.playlist, engine.RequestedDuration());
     if (times.fade) {
         engine.SetFadingDuration(*times.fade);
@@ -106,12 +103,7 @@ int RunRender(const RenderOptions& options) {
     }
     progress.Finish(static_cast<double>(writer.Frames()) / rate);
     const double reached = static_cast<double>(from) / 1e7 + writer.Frames() / rate;
-    if (pin.Ending() == PinDelivery::End::Failure) {
-        char at[32];
-        std::snprintf(at, sizeof(at), "%.3f s", reached);
-        throw CommandFailure(std::string("playback failed at ") + at + " (see 'luseamless check " +
-                             options.playlist + "')");
-    }
+    ThrowIfPlaybackFailed(pin, options.playlist, reached);
     wav.Finish();
     if (pin.Ending() == PinDelivery::End::BlockTooLarge) {
         std::fprintf(stderr,

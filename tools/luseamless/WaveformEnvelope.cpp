@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "PinDelivery.h"
+#include "PlaybackFailures.h"
 #include "PlaylistLoading.h"
 #include "ProgressBar.h"
-#include "Seconds.h"
-#include "ToolErrors.h"
 
 WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requested,
                                 std::size_t columns, double secondsPerColumn) {
@@ -16,13 +15,9 @@ WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requ
     CLuSeamlessEngine engine;
     StartPlaylist(engine, playlist, requested);
     PinDelivery pin(engine);
+    ThrowIfNoStreamFormat(pin, playlist);
     const std::size_t channels = pin.FormatChannels();
     const double rate = pin.FormatSampleRate();
-    if (channels == 0 || rate == 0.0) {
-        throw CommandFailure(playlist +
-                             ": the intro's first frame header declares no channel count or "
-                             "sample rate, so the filter delivers no audio");
-    }
     ProgressBar progress(static_cast<double>(requested) / 1e7, true);
     std::int64_t frame = 0;
     std::vector<std::int16_t> pending;  // a frame's first values, its rest in the next block
@@ -46,11 +41,6 @@ WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requ
         progress.Update(static_cast<double>(frame) / rate);
     }
     progress.Finish(static_cast<double>(frame) / rate);
-    if (pin.Ending() == PinDelivery::End::Failure) {
-        throw CommandFailure(
-            "playback failed at " +
-            FormatSeconds(static_cast<REFERENCE_TIME>(static_cast<double>(frame) / rate * 1e7)) +
-            " (see 'luseamless check " + playlist + "')");
-    }
+    ThrowIfPlaybackFailed(pin, playlist, static_cast<double>(frame) / rate);
     return envelope;
 }
