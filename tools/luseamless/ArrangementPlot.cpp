@@ -214,6 +214,8 @@ class Painter {
             cairo_clip(cr);
             const Rgb& c = entryColours[i];
             Colour({c.r * 0.78, c.g * 0.78, c.b * 0.78});
+            // One column a pixel: smoothing its edges would only blur them.
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             for (std::size_t run = first; run < last;) {
                 if (envelope.low[run] > envelope.high[run]) {
                     ++run;
