@@ -184,12 +184,23 @@ class Painter {
                 continue;
             }
             const double middle = (x0 + x1) / 2;
-            const Rgb ink = middle < cut ? Rgb{1, 1, 1} : entryColours[i];
-            Text(label, middle, laneTop + 24 * u, 0.5, ink);
-            Font(11, false);
             const std::string length = ShortSeconds(e.duration);
-            if (TextWidth(length) <= x1 - x0 - 8 * u) {
-                Text(length, middle, laneTop + 42 * u, 0.5, ink, 0.85);
+            Font(11, false);
+            const bool lengthFits = TextWidth(length) <= x1 - x0 - 8 * u;
+            // A label across the cut changes colour there.
+            for (bool played : {true, false}) {
+                cairo_save(cr);
+                cairo_rectangle(cr, played ? 0 : cut, laneTop, played ? cut : size.width - cut,
+                                laneBottom - laneTop);
+                cairo_clip(cr);
+                const Rgb ink = played ? Rgb{1, 1, 1} : entryColours[i];
+                Font(13, true);
+                Text(label, middle, laneTop + 24 * u, 0.5, ink);
+                if (lengthFits) {
+                    Font(11, false);
+                    Text(length, middle, laneTop + 42 * u, 0.5, ink, 0.85);
+                }
+                cairo_restore(cr);
             }
         }
     }
@@ -387,24 +398,30 @@ class Painter {
         x += 12 * u;
 
         // The legend, right-aligned, where it does not crowd the title.
-        const std::pair<const char*, Rgb> keys[] = {
-            {"intro", kIntroColour}, {"loops", kLoopColours[0]}, {"outro", kOutroColour}};
+        std::vector<std::pair<std::string, std::vector<Rgb>>> keys = {{"intro", {kIntroColour}}};
+        if (!loopColours.empty()) {
+            std::vector<Rgb> loops;
+            for (std::size_t i = 0; i < std::min<std::size_t>(2, loopColours.size()); ++i) {
+                loops.push_back(kLoopColours[i]);
+            }
+            keys.push_back({loopColours.size() > 1 ? "loops" : "loop", loops});
+        }
+        keys.push_back({"outro", {kOutroColour}});
         Font(12, false);
         const double swatch = 12 * u;
         double width = 0;
-        for (const auto& [name, colour] : keys) {
-            width += swatch + 5 * u + TextWidth(name) + 14 * u;
+        for (const auto& key : keys) {
+            width += swatch + 5 * u + TextWidth(key.first) + 14 * u;
         }
         double at = layout.right - width + 14 * u;
         if (at < x) {
             return;
         }
-        for (const auto& [name, colour] : keys) {
-            if (name == std::string("loops") && loopColours.size() > 1) {
-                Fill(at, baseline - swatch + 1, swatch / 2, swatch, kLoopColours[0]);
-                Fill(at + swatch / 2, baseline - swatch + 1, swatch / 2, swatch, kLoopColours[1]);
-            } else {
-                Fill(at, baseline - swatch + 1, swatch, swatch, colour);
+        for (const auto& [name, colours] : keys) {
+            const double part = swatch / static_cast<double>(colours.size());
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                Fill(at + part * static_cast<double>(i), baseline - swatch + 1, part, swatch,
+                     colours[i]);
             }
             at += swatch + 5 * u;
             Text(name, at, baseline, 0.0, kInk);
