@@ -60,8 +60,9 @@ std::string PlotTitle(const CLuSeamlessEngine& engine, const std::string& playli
     return title == meta.end() || title->second.empty() ? file : title->second + " (" + file + ")";
 }
 
-std::string PlotNotice(bool covered, const OutroEnding& ending) {
-    if (!covered || ending.endsInOutro || ending.outroStart == ending.arranged) {
+// The outro warning in short, for the picture's heading.
+std::string PlotNotice(const OutroEnding& ending) {
+    if (ending.endsInOutro) {
         return "";
     }
     std::string lengths;
@@ -70,14 +71,16 @@ std::string PlotNotice(bool covered, const OutroEnding& ending) {
             lengths += (lengths.empty() ? ": try " : " or ") + FormatSeconds(*length);
         }
     }
-    return "the outro is never heard" + lengths;
+    return (ending.outroStart == ending.arranged ? "the piece is cut short"
+                                                 : "the outro is never heard") +
+           lengths;
 }
 
 void Plot(ArrangementPlotFile& picture, const PlotSize& size, const CLuSeamlessEngine& engine,
-          bool covered, const OutroEnding& ending, const std::string& playlist) {
+          const OutroEnding& ending, const std::string& playlist) {
     PlotContent content;
     content.title = PlotTitle(engine, playlist);
-    content.notice = PlotNotice(covered, ending);
+    content.notice = PlotNotice(ending);
     content.entries = ArrangedEntries(engine);
     content.requested = engine.RequestedDuration();
     content.fade = engine.FadingDuration();
@@ -116,7 +119,7 @@ int RunArrange(const ArrangeOptions& options) {
                                  FormatSeconds(engine.RequestedDuration()) +
                                  " for this playlist, so there is no piece to draw");
         }
-        Plot(*picture, size, engine, covered, ending, options.playlist);
+        Plot(*picture, size, engine, ending, options.playlist);
     }
     return 0;
 }
