@@ -110,26 +110,20 @@ OutroEnding FindOutroEnding(CLuSeamlessEngine& engine) {
     OutroEnding ending;
     ending.arranged = engine.ArrangedDuration();
     const std::vector<SampleId>& playList = engine.GetPlayList();
-    ending.outroStart = ending.arranged - engine.SampleDuration(playList.back());
+    ending.outroStart =
+        playList.empty() ? 0 : ending.arranged - engine.SampleDuration(playList.back());
     ending.endsInOutro = requested <= ending.arranged &&
                          (requested > ending.outroStart || requested == ending.arranged);
 
     CleanSearch search(engine);
     // Every length up to the intro arranges the same list, which ends at the intro at best.
-    std::vector<REFERENCE_TIME> single;
     if (search.IsClean(search.Intro())) {
-        single.push_back(0);
+        Nearest(requested, search.Intro(), 0, {0}, ending);
     }
+    // Without a sequence that plays for any time, nothing repeats.
     const REFERENCE_TIME period = search.Period();
-    if (period == 0) {
-        const std::vector<REFERENCE_TIME> clean =
-            search.CleanUpTo(SaturatingSubtract(kLongest, search.Intro()));
-        single.insert(single.end(), clean.begin(), clean.end());
-    }
-    Nearest(requested, search.Intro(), 0, single, ending);
-    if (period > 0) {
-        Nearest(requested, search.Intro(), period, search.CleanUpTo(period), ending);
-    }
+    Nearest(requested, search.Intro(), period,
+            search.CleanUpTo(period > 0 ? period : kLongest - search.Intro()), ending);
     // Lengths whose play list would be too long are refused, however they add up.
     if (ending.cleanBelow && !search.IsClean(*ending.cleanBelow)) {
         ending.cleanBelow.reset();
