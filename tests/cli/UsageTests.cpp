@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PlotOfNoPictureType",
                   {"arrange", "PLAYLIST", "--plot", "OUT"},
                   2,
-                  "end it in .png or .svg"},
+                  "end the name in .png or .svg"},
         UsageCase{"PlotSizeNotASize",
                   {"arrange", "PLAYLIST", "--plot", "OUT", "--plot-size", "wide"},
                   2,

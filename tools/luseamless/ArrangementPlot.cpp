@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 
 #include "ToolErrors.h"
 
@@ -31,12 +31,20 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 PlotSize ParsePlotSize(const std::string& text) {
-    std::smatch match;
-    if (!std::regex_match(text, match, std::regex("([0-9]{1,6})[xX]([0-9]{1,6})"))) {
+    unsigned width = 0;
+    unsigned height = 0;
+    const char* end = text.data() + text.size();
+    auto [afterWidth, widthError] = std::from_chars(text.data(), end, width);
+    const bool separated = afterWidth != end && (*afterWidth == 'x' || *afterWidth == 'X');
+    auto [afterHeight, heightError] =
+        std::from_chars(separated ? afterWidth + 1 : end, end, height);
+    if (widthError != std::errc() || !separated || heightError != std::errc() ||
+        afterHeight != end) {
         throw UsageError("--plot-size: \"" + text +
                          "\" is not WIDTHxHEIGHT in pixels, such as 1600x400");
     }
-    const PlotSize size{std::stoi(match[1]), std::stoi(match[2])};
+    const PlotSize size{static_cast<int>(std::min(width, 1u << 30)),
+                        static_cast<int>(std::min(height, 1u << 30))};
     if (size.width < kSmallest.width || size.height < kSmallest.height ||
         size.width > kLargest.width || size.height > kLargest.height) {
         throw UsageError("--plot-size: " + text + " is outside " + std::to_string(kSmallest.width) +
@@ -45,11 +53,13 @@ PlotSize ParsePlotSize(const std::string& text) {
     }
     return size;
 }
+
 ArrangementPlotFile::ArrangementPlotFile(const std::string& outputPath, const PlotSize& plotSize)
     : path(outputPath), size(plotSize) {
     const std::string extension = Lowercase(std::filesystem::path(path).extension().string());
     if (extension != ".png" && extension != ".svg") {
-        throw UsageError("--plot: " + path + " names no picture: end it in .png or .svg");
+        throw UsageError("--plot: cannot tell the picture's type from " + path +
+                         ": end the name in .png or .svg");
     }
     svg = extension == ".svg";
     file = std::fopen(path.c_str(), "wb");
