@@ -84,21 +84,22 @@ class CleanSearch {
 void Nearest(REFERENCE_TIME requested, REFERENCE_TIME intro, REFERENCE_TIME period,
              const std::vector<REFERENCE_TIME>& remainders, OutroEnding& ending) {
     for (REFERENCE_TIME r : remainders) {
-        // 128-bit, so that lengths near the end of the range cannot overflow.
-        const __int128 first = static_cast<__int128>(intro) + r;
-        __int128 below = first;
-        __int128 above = first;
+        const REFERENCE_TIME first = SaturatingAdd(intro, r);
+        REFERENCE_TIME below = first;
+        REFERENCE_TIME above = first;
+        bool aboveInRange = true;
         if (period > 0 && requested > first) {
-            const __int128 steps = (static_cast<__int128>(requested) - first) / period;
-            below = first + steps * period;
-            above = below == requested ? below : below + period;
+            // Neither step leaves the range: first is not negative, below not above requested.
+            below = first + (requested - first) / period * period;
+            above = below;
+            aboveInRange = below == requested || !__builtin_add_overflow(below, period, &above);
         }
         if (below <= requested && (!ending.cleanBelow || below > *ending.cleanBelow)) {
-            ending.cleanBelow = static_cast<REFERENCE_TIME>(below);
+            ending.cleanBelow = below;
         }
-        if (above >= requested && above <= kLongest &&
+        if (aboveInRange && above >= requested &&
             (!ending.cleanAbove || above < *ending.cleanAbove)) {
-            ending.cleanAbove = static_cast<REFERENCE_TIME>(above);
+            ending.cleanAbove = above;
         }
     }
 }

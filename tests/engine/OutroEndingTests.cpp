@@ -84,6 +84,9 @@ TEST(OutroEnding, NamesTheNearestLengthsThatEndWithTheOutro) {
          true,
          std::nullopt,
          9 * kSecond},
+        // The next clean length would lie beyond the range, the one before it needs a play
+        // list longer than the engine builds.
+        {"the longest request", kExample, INT64_MAX, false, std::nullopt, std::nullopt},
         // A sequence shorter than the outro is always taken before it: every piece ends inside
         // the outro and none at its end.
         {"a sequence shorter than the outro",
