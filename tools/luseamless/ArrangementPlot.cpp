@@ -1,6 +1,7 @@
 #include "ArrangementPlot.h"
 
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -93,6 +94,10 @@ void ArrangementPlotFile::Draw(const PlotLayout& layout, const PlotContent& cont
         status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
+    // One picture a run: cairo's and fontconfig's caches go with it, so that leak checkers
+    // see none.
+    cairo_debug_reset_static_data();
+    FcFini();
     std::FILE* written = file;
     file = nullptr;
     const bool closed = std::fclose(written) == 0;
