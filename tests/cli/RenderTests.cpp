@@ -104,6 +104,14 @@ TEST_F(RenderTest, WarnsWhenThePieceEndsBeforeTheOutro) {
               "7.584 s, so the outro is never heard; the nearest lengths that end with it are "
               "7.0798638 s and 8.6923581 s");
     EXPECT_EQ(ReadWav(folder.File("out.wav")).Frames(), FramesOfPiece(7.3));
+    // The lengths named, given back, end with the outro.
+    for (const char* clean : {"7.0798638", "8.6923581"}) {
+        SCOPED_TRACE(clean);
+        const ToolRun again =
+            RunTool({"render", playlist, "-o", folder.File("clean.wav"), "-d", clean});
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_EQ(again.err, "");
+    }
 }
 
 struct StartCase {
