@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr const char* kFont = "DejaVu Sans";
 double Unit(const PlotSize& size) {
     return std::clamp(size.height / 400.0, 0.7, 3.0);
 }
+
 std::string SecondsLabel(double seconds, double step) {
     char text[32];
     std::snprintf(text, sizeof(text), step < 1.0 ? "%.1f s" : "%.0f s", seconds);
@@ -38,6 +41,7 @@ std::string ShortSeconds(REFERENCE_TIME time) {
     std::snprintf(text, sizeof(text), "%.1f s", static_cast<double>(time) / 1e7);
     return text;
 }
+
 class Painter {
   public:
     Painter(cairo_t* context, const PlotSize& pictureSize, const PlotLayout& plotLayout)
@@ -352,8 +356,9 @@ class Painter {
     void Heading(const PlotContent& content) {
         Font(15, true);
         const double baseline = 24 * u;
-        Text(content.title, layout.left, baseline, 0.0, kInk);
-        double x = layout.left + TextWidth(content.title) + 12 * u;
+        const std::string title = Fitted(content.title, layout.right - layout.left);
+        Text(title, layout.left, baseline, 0.0, kInk);
+        double x = layout.left + TextWidth(title) + 12 * u;
         Font(12, false);
         char numbers[160];
         REFERENCE_TIME arranged = 0;
@@ -369,8 +374,7 @@ class Painter {
         Font(12, true);
         const std::string notice = Fitted(content.notice, layout.right - x);
         Text(notice, x, baseline, 0.0, kCut);
-        x += TextWidth(notice);
-        x += 12 * u;
+        x += TextWidth(notice) + 12 * u;
 
         // The legend, right-aligned, where it does not crowd the title.
         std::vector<std::pair<std::string, std::vector<Rgb>>> keys = {{"intro", {kIntroColour}}};
