@@ -377,7 +377,11 @@ class Painter {
         x += TextWidth(notice) + 12 * u;
 
         // The legend, right-aligned, where it does not crowd the title.
-        std::vector<std::pair<std::string, std::vector<Rgb>>> keys = {{"intro", {kIntroColour}}};
+        const std::vector<ArrangedEntry>& entries = content.entries;
+        std::vector<std::pair<std::string, std::vector<Rgb>>> keys;
+        if (!entries.empty() && entries.front().duration > 0) {
+            keys.push_back({"intro", {kIntroColour}});
+        }
         if (!loopColours.empty()) {
             std::vector<Rgb> loops;
             for (std::size_t i = 0; i < std::min<std::size_t>(2, loopColours.size()); ++i) {
@@ -385,7 +389,9 @@ class Painter {
             }
             keys.push_back({loopColours.size() > 1 ? "loops" : "loop", loops});
         }
-        keys.push_back({"outro", {kOutroColour}});
+        if (entries.size() > 1 && entries.back().duration > 0) {
+            keys.push_back({"outro", {kOutroColour}});
+        }
         Font(12, false);
         const double swatch = 12 * u;
         double width = 0;
