@@ -13,15 +13,26 @@ constexpr unsigned kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 2
 
 }  // namespace
 
+bool CheckSampleRate(unsigned rate, std::string& error) {
+    if (std::find(std::begin(kSampleRates), std::end(kSampleRates), rate) !=
+        std::end(kSampleRates)) {
+        return true;
+    }
+    error = "a sample file cannot carry " + std::to_string(rate) + " Hz; it carries ";
+    for (unsigned r : kSampleRates) {
+        error += std::to_string(r) + (r == kSampleRates[std::size(kSampleRates) - 1] ? "" : ", ");
+    }
+    error += " Hz (resample the input to one of them)";
+    return false;
+}
+
 bool CheckRequest(const SampleEncodeRequest& request, std::string& error) {
     const unsigned ch = request.channels;
     if (ch == 0 || ch > kMaxChannels) {
         error = "channel count must be 1 to " + std::to_string(kMaxChannels);
         return false;
     }
-    if (std::find(std::begin(kSampleRates), std::end(kSampleRates), request.sampleRate) ==
-        std::end(kSampleRates)) {
-        error = "sample rate " + std::to_string(request.sampleRate) + " has no ADTS index";
+    if (!CheckSampleRate(request.sampleRate, error)) {
         return false;
     }
     if (request.bitrate <= 0) {
