@@ -208,6 +208,28 @@ TEST(SplitTest, WritesThePlaylistOfTheCutsAndSummarizesEveryFile) {
     }
 }
 
+// A label file's faults name its line; its loop names are checked as those of --loop.
+TEST(SplitTest, BrokenLabelFilesNameTheirLine) {
+    TempFolder folder;
+    WriteFloatWav(folder.File("track.wav"), DecayingTone(kTrackFrames), kChannels, kRate);
+    struct {
+        const char* labels;
+        const char* message;
+    } const cases[] = {
+        {"0\t1\tintro\n1\t2\n", "labels.txt: line 2: not \"start<TAB>end<TAB>name\""},
+        {"0\t1\tintro\n1\t2\t../up\n2\t3\toutro\n", "labels.txt:2: the loop name \"../up\""},
+        {"0\t1\tintro\n1\t2\tA\n2\t9\toutro\n", "labels.txt:3: the range ends at frame 396900"},
+        {"0\t1\tintro\n1\t2\tA\n", "no outro"}};
+    for (const auto& c : cases) {
+        const ToolRun split =
+            RunTool({"split", folder.File("track.wav"), "-o", folder.File("piece"), "--labels",
+                     folder.Write("labels.txt", c.labels)});
+        EXPECT_NE(split.exitCode, 0) << c.labels;
+        EXPECT_NE(split.err.find(c.message), std::string::npos) << split.err;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("piece"))) << c.labels;
+    }
+}
+
 // make-sample --from cuts a file as split does, and --before/--after take the same context from
 // files of their own: all three make the same bytes.
 TEST(SplitTest, MakeSampleWithContextMakesSplitsFile) {
