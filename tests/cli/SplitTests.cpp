@@ -163,11 +163,11 @@ TEST(SplitTest, SeamsSoundAsTheTrackAndBetterThanFilesEncodedAlone) {
 TEST(SplitTest, WritesThePlaylistOfTheCutsAndSummarizesEveryFile) {
     TempFolder folder;
     const std::vector<float> track = DecayingTone(kTrackFrames);
-    WriteFloatWav(folder.File("track.wav"), track, kChannels, kRate);
+    WriteFloatWav(folder.File("track.wav"), track, kChannels, kRate, "Bells & <Decay>");
     // Seconds and frames; segments out of time order, overlapping and with gaps.
     const std::string labels = folder.Write(
         "labels.txt",
-        "2.5\t3.5\toutro\n0.6\t1.9\tbass line\n\\\t100.0\t2000.0\n0\t0.7\tintro\n1.5\t2.2\tB\n");
+        "2.5\t3.5\tOutro\n0.6\t1.9\tbass line\n\\\t100.0\t2000.0\n0\t0.7\tintro\n1.5\t2.2\tB\n");
     const ToolRun split =
         RunTool({"split", folder.File("track.wav"), "-o", folder.File("piece"), "--labels", labels,
                  "--sequence", "B, bass line", "--sequence", "bass line", "--duration", "30",
@@ -177,6 +177,7 @@ TEST(SplitTest, WritesThePlaylistOfTheCutsAndSummarizesEveryFile) {
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<QuorScalableAudio>\n"
               "  <MetaInfo>\n"
+              "    <Title>Bells &amp; &lt;Decay&gt;</Title>\n"
               "    <DefaultDuration>30</DefaultDuration>\n"
               "    <DefaultFadingDuration>2.5</DefaultFadingDuration>\n"
               "  </MetaInfo>\n"

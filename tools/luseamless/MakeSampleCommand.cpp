@@ -8,6 +8,7 @@
 #include "SampleSummary.h"
 #include "TimeRange.h"
 #include "ToolErrors.h"
+#include "TrackCut.h"
 
 namespace {
 
@@ -41,14 +42,12 @@ int RunMakeSample(const MakeSampleOptions& options) {
     if (!authoring::CheckSampleRate(input.sampleRate, error)) {
         throw CommandFailure(options.input + ": " + error);
     }
-    request.channels = input.channels;
-    request.sampleRate = input.sampleRate;
     if (from) {
         const FrameRange range = ResolveRange("--from", *from, input.sampleRate, input.Frames());
-        request.before = input.Between(0, range.begin);
-        request.content = input.Between(range.begin, range.end);
-        request.after = input.Between(range.end, input.Frames());
+        request = CutRequest(input, range.begin, range.end, request.bitrate);
     } else {
+        request.channels = input.channels;
+        request.sampleRate = input.sampleRate;
         request.content = input.samples;
     }
     if (options.before) {

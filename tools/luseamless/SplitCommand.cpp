@@ -14,9 +14,11 @@
 #include "PlaylistReview.h"
 #include "SampleEncoder.h"
 #include "SampleSummary.h"
+#include "SegmentNames.h"
 #include "SplitPlan.h"
 #include "SplitPlaylist.h"
 #include "ToolErrors.h"
+#include "TrackCut.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ void CheckPlaylistName(const std::string& name, const SplitPlan* plan) {
     }
     if (plan != nullptr) {
         for (const Segment& s : plan->segments) {
-            if (s.file == name) {
+            if (authoring::SameFileName(s.file, name)) {
                 throw UsageError("--playlist: " + name + " is the file of a segment");
             }
         }
@@ -50,22 +52,7 @@ double SecondsSetting(const char* option, std::optional<double> value, double fa
     return *value;
 }
 
-// The segment with the track's own signal around it, so that its edges decode as they sound
-// in the track.
-SampleEncodeRequest EncodeRequest(const AudioContent& audio, const Segment& s, int bitrate) {
-    SampleEncodeRequest request;
-    request.channels = audio.channels;
-    request.sampleRate = audio.sampleRate;
-    request.bitrate = bitrate;
-    request.before =
-        audio.Between(std::max<std::int64_t>(0, s.begin - authoring::kRealPreRollSamples), s.begin);
-    request.content = audio.Between(s.begin, s.end);
-    request.after =
-        audio.Between(s.end, std::min(audio.Frames(), s.end + authoring::kMaxTrailingSamples));
-    return request;
-}
-
-// Every segment, as many at once as there are cores; the first failure, if any, in error.
+// Every segment, as many at once as there are cores; a CommandFailure names the first that fails.
 void EncodeSegments(const AudioContent& audio, const SplitPlan& plan, const fs::path& folder,
                     int bitrate) {
     std::atomic<std::size_t> next{0};
@@ -75,8 +62,8 @@ void EncodeSegments(const AudioContent& audio, const SplitPlan& plan, const fs::
         for (std::size_t i = next++; i < plan.segments.size(); i = next++) {
             const Segment& s = plan.segments[i];
             std::string error;
-            if (!EncodeSampleFile(EncodeRequest(audio, s, bitrate), (folder / s.file).string(),
-                                  error)) {
+            if (!EncodeSampleFile(CutRequest(audio, s.begin, s.end, bitrate),
+                                  (folder / s.file).string(), error)) {
                 std::lock_guard<std::mutex> hold(lock);
                 if (failure.empty()) {
                     failure = s.file + ": " + error;

@@ -54,9 +54,9 @@ std::vector<SegmentRequest> LabelSegments(const std::string& path) {
         SegmentRequest request{
             SegmentRole::Loop, label.name, {{false, label.start, 0}, {false, label.end, 0}}, where};
         if (authoring::SameFileName(label.name, authoring::kIntroName)) {
-            request.role = SegmentRole::Intro;
+            request = {SegmentRole::Intro, authoring::kIntroName, request.range, where};
         } else if (authoring::SameFileName(label.name, authoring::kOutroName)) {
-            request.role = SegmentRole::Outro;
+            request = {SegmentRole::Outro, authoring::kOutroName, request.range, where};
         } else if (!authoring::CheckLoopName(label.name, error)) {
             throw CommandFailure(where + ": " + error);
         }
