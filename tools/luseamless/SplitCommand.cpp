@@ -52,21 +52,35 @@ double SecondsSetting(const char* option, std::optional<double> value, double fa
     return *value;
 }
 
-// Every segment, as many at once as there are cores; a CommandFailure names the first that fails.
-void EncodeSegments(const AudioContent& audio, const SplitPlan& plan, const fs::path& folder,
-                    int bitrate) {
+// The summary line of a segment's file, written from the track.
+std::string EncodeSegment(const AudioContent& audio, const Segment& s, const fs::path& folder,
+                          int bitrate) {
+    const std::string path = (folder / s.file).string();
+    std::string error;
+    if (!EncodeSampleFile(CutRequest(audio, s.begin, s.end, bitrate), path, error)) {
+        throw CommandFailure(s.file + ": " + error);
+    }
+    return SummarizeSampleFile(path, audio.Between(s.begin, s.end)) + ", from " +
+           std::to_string(s.begin) + "f to " + std::to_string(s.end) + "f of the track, id " +
+           std::to_string(s.id);
+}
+
+// Every segment's summary line, as many segments at once as there are cores; a CommandFailure
+// names the first that fails.
+std::vector<std::string> EncodeSegments(const AudioContent& audio, const SplitPlan& plan,
+                                        const fs::path& folder, int bitrate) {
+    std::vector<std::string> summaries(plan.segments.size());
     std::atomic<std::size_t> next{0};
     std::mutex lock;
     std::string failure;
     auto work = [&] {
         for (std::size_t i = next++; i < plan.segments.size(); i = next++) {
-            const Segment& s = plan.segments[i];
-            std::string error;
-            if (!EncodeSampleFile(CutRequest(audio, s.begin, s.end, bitrate),
-                                  (folder / s.file).string(), error)) {
+            try {
+                summaries[i] = EncodeSegment(audio, plan.segments[i], folder, bitrate);
+            } catch (const std::exception& e) {
                 std::lock_guard<std::mutex> hold(lock);
                 if (failure.empty()) {
-                    failure = s.file + ": " + error;
+                    failure = e.what();
                 }
             }
         }
@@ -84,6 +98,7 @@ void EncodeSegments(const AudioContent& audio, const SplitPlan& plan, const fs::
     if (!failure.empty()) {
         throw CommandFailure(failure);
     }
+    return summaries;
 }
 
 }  // namespace
@@ -112,7 +127,7 @@ int RunSplit(const SplitOptions& options) {
     std::printf("cutting %s into %zu sample files in %s\n", options.source.c_str(),
                 plan.segments.size(), options.folder.c_str());
     std::fflush(stdout);
-    EncodeSegments(audio, plan, folder, bitrate);
+    const std::vector<std::string> summaries = EncodeSegments(audio, plan, folder, bitrate);
 
     const std::string playlist = (folder / options.playlist).string();
     std::ofstream out(playlist, std::ios::binary | std::ios::trunc);
@@ -126,11 +141,8 @@ int RunSplit(const SplitOptions& options) {
     for (const Finding& finding : findings.All()) {
         std::printf("%s\n", FormatFinding(finding).c_str());
     }
-    for (const Segment& s : plan.segments) {
-        std::printf(
-            "%s, from %lldf to %lldf of the track, id %d\n",
-            SummarizeSampleFile((folder / s.file).string(), audio.Between(s.begin, s.end)).c_str(),
-            static_cast<long long>(s.begin), static_cast<long long>(s.end), s.id);
+    for (const std::string& line : summaries) {
+        std::printf("%s\n", line.c_str());
     }
     const std::string summary = FindingsSummary(playlist, findings);
     if (findings.ErrorCount() > 0) {
