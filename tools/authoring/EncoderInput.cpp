@@ -13,7 +13,12 @@ constexpr unsigned kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 2
 
 }  // namespace
 
-bool CheckSampleRate(unsigned rate, std::string& error) {
+bool CheckFormat(unsigned channels, unsigned rate, std::string& error) {
+    if (channels == 0 || channels > kMaxChannels) {
+        error = "a sample file cannot carry " + std::to_string(channels) +
+                " channels; it carries 1 to " + std::to_string(kMaxChannels);
+        return false;
+    }
     if (std::find(std::begin(kSampleRates), std::end(kSampleRates), rate) !=
         std::end(kSampleRates)) {
         return true;
@@ -28,11 +33,7 @@ bool CheckSampleRate(unsigned rate, std::string& error) {
 
 bool CheckRequest(const SampleEncodeRequest& request, std::string& error) {
     const unsigned ch = request.channels;
-    if (ch == 0 || ch > kMaxChannels) {
-        error = "channel count must be 1 to " + std::to_string(kMaxChannels);
-        return false;
-    }
-    if (!CheckSampleRate(request.sampleRate, error)) {
+    if (!CheckFormat(ch, request.sampleRate, error)) {
         return false;
     }
     if (request.bitrate <= 0) {

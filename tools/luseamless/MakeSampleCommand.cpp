@@ -39,7 +39,7 @@ int RunMakeSample(const MakeSampleOptions& options) {
     }
     const AudioContent input = ReadAudio(options.input);
     std::string error;
-    if (!authoring::CheckSampleRate(input.sampleRate, error)) {
+    if (!authoring::CheckFormat(input.channels, input.sampleRate, error)) {
         throw CommandFailure(options.input + ": " + error);
     }
     if (from) {

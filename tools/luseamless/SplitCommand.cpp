@@ -109,7 +109,7 @@ int RunSplit(const SplitOptions& options) {
     const std::vector<SegmentRequest> requests = RequestedSegments(options);
     const AudioContent audio = ReadAudio(options.source);
     std::string error;
-    if (!authoring::CheckSampleRate(audio.sampleRate, error)) {
+    if (!authoring::CheckFormat(audio.channels, audio.sampleRate, error)) {
         throw CommandFailure(options.source + ": " + error);
     }
     const SplitPlan plan = PlanSplit(requests, options.sequences, audio.sampleRate, audio.Frames());
