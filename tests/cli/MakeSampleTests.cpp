@@ -139,6 +139,14 @@ TEST(MakeSampleInputTest, ReadsWhatOnlyFfmpegDecodes) {
                  "--json"});
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_EQ(nlohmann::json::parse(info.out).at("sampleRate").get<unsigned>(), 32000u);
+    // Relative names that ffmpeg would take for standard input or another protocol are files.
+    for (const char* name : {"-", "pipe:0.aac", "-i"}) {
+        std::filesystem::copy_file(folder.File("first.aac"), folder.File(name));
+        const ToolRun odd =
+            RunTool({"make-sample", "-o", "odd.aac", "--", name}, folder.Path().string());
+        EXPECT_EQ(odd.exitCode, 0) << name << ": " << odd.err;
+        EXPECT_EQ(odd.out.rfind("odd.aac: ", 0), 0u) << odd.out;
+    }
     const ToolRun junk = RunTool({"make-sample", folder.Write("junk.ogg", "no audio at all"), "-o",
                                   folder.File("junk.aac")});
     EXPECT_EQ(junk.exitCode, 1);
