@@ -18,10 +18,10 @@ TEST(SegmentNamesTest, PlainNamesPass) {
 TEST(SegmentNamesTest, NamesThatAreNoPlainFileNameAreRefused) {
     const std::string tooLong(65, 'a');
     for (const std::string name :
-         {"",    "..",   ".",       "../up", "a/b",          "a\\b", "/abs",     "c:x",
-          "a,b", "-a",   ".hidden", "a.",    "a ",           " a",   "intro",    "OUTRO",
-          "con", "NUL",  "com1",    "Lpt9",  "a\tb",         "a\nb", "\xC3\xA9", "a*",
-          "a?",  "a\"b", "a<b",     "a|b",   tooLong.c_str()}) {
+         {"",    "..",     ".",       "../up", "a/b",  "a\\b",         "/abs",  "c:x",
+          "a,b", "-a",     ".hidden", "a.",    "a ",   " a",           "intro", "OUTRO",
+          "con", "aux.v2", "NUL",     "com1",  "Lpt9", "a\tb",         "a\nb",  "\xC3\xA9",
+          "a*",  "a?",     "a\"b",    "a<b",   "a|b",  tooLong.c_str()}) {
         std::string error;
         EXPECT_FALSE(authoring::CheckLoopName(name, error)) << name;
         EXPECT_FALSE(error.empty()) << name;

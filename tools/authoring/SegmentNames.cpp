@@ -20,9 +20,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Windows opens a device for these names, whatever the extension.
+// Windows opens a device for these names, whatever follows their first dot.
 bool IsDeviceName(const std::string& name) {
-    const std::string lower = Lower(name);
+    const std::string lower = Lower(name.substr(0, name.find('.')));
     if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul") {
         return true;
     }
