@@ -1,6 +1,7 @@
 #include "EncoderInput.h"
 
 #include <algorithm>
+#include <string>
 
 #include "AdtsHeader.h"
 
@@ -12,14 +13,28 @@ constexpr unsigned kMaxChannels = 6;  // channel_configuration 1 to 6 names the 
 
 }  // namespace
 
-bool CheckRequest(const SampleEncodeRequest& request, std::string& error) {
-    const unsigned ch = request.channels;
-    if (ch == 0 || ch > kMaxChannels) {
-        error = "channel count must be 1 to " + std::to_string(kMaxChannels);
+bool CheckFormat(unsigned channels, unsigned rate, std::string& error) {
+    if (channels == 0 || channels > kMaxChannels) {
+        error = "a sample file cannot carry " + std::to_string(channels) +
+                " channels; it carries 1 to " + std::to_string(kMaxChannels);
         return false;
     }
-    if (AdtsSampleRateIndex(request.sampleRate) < 0) {
-        error = "sample rate " + std::to_string(request.sampleRate) + " has no ADTS index";
+    if (AdtsSampleRateIndex(rate) >= 0) {
+        return true;
+    }
+    error = "a sample file cannot carry " + std::to_string(rate) + " Hz; it carries ";
+    for (std::uint32_t r : kAdtsSampleRates) {
+        if (r != 0) {
+            error += std::string(r == kAdtsSampleRates[0] ? "" : ", ") + std::to_string(r);
+        }
+    }
+    error += " Hz (resample the input to one of them)";
+    return false;
+}
+
+bool CheckRequest(const SampleEncodeRequest& request, std::string& error) {
+    const unsigned ch = request.channels;
+    if (!CheckFormat(ch, request.sampleRate, error)) {
         return false;
     }
     if (request.bitrate <= 0) {
