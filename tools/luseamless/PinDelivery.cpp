@@ -2,18 +2,11 @@
 
 #include "ConvertToPcm16.h"
 
-namespace {
-
-// The pin's one buffer holds 4096 bytes per channel: 2048 16-bit values.
-constexpr std::int64_t kBufferValuesPerChannel = 2048;
-
-}  // namespace
-
 PinDelivery::PinDelivery(CLuSeamlessEngine& started)
     : engine(started),
       formatChannels(started.StreamChannels()),
       formatSampleRate(started.StreamSampleRate()) {
-    pcm.reserve(static_cast<std::size_t>(formatChannels * kBufferValuesPerChannel));
+    pcm.reserve(static_cast<std::size_t>(formatChannels * kPinBufferValuesPerChannel));
 }
 
 bool PinDelivery::Next() {
@@ -33,7 +26,7 @@ bool PinDelivery::Next() {
     }
     // The pin's SetActualDataLength fails for a block larger than its buffer, which ends the
     // stream without an error.
-    if (block.sampleCount > formatChannels * kBufferValuesPerChannel) {
+    if (block.sampleCount > formatChannels * kPinBufferValuesPerChannel) {
         ending = End::BlockTooLarge;
         refusedValues = block.sampleCount;
         return false;

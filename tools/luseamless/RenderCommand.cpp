@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ConvertToPcm16.h"
+#include "FailureReasons.h"
 #include "PinDelivery.h"
 #include "PlaylistLoading.h"
 #include "ProgressBar.h"
@@ -56,14 +58,6 @@ class FrameWriter {
     std::int64_t frames = 0;
 };
 
-REFERENCE_TIME ArrangedLength(const CLuSeamlessEngine& engine) {
-    REFERENCE_TIME total = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        total = SaturatingAdd(total, engine.SampleDuration(id));
-    }
-    return total;
-}
-
 }  // namespace
 
 int RunRender(const RenderOptions& options) {
@@ -72,17 +66,13 @@ int RunRender(const RenderOptions& options) {
     StartPlaylist(engine, options.playlist, times.presetDuration);
     PinDelivery pin(engine);
     if (pin.FormatChannels() == 0 || pin.FormatSampleRate() == 0) {
-        throw CommandFailure(options.playlist +
-                             ": the intro's first frame header declares no channel count or "
-                             "sample rate, so the filter delivers no audio");
+        throw CommandFailure(NoStreamFormat(options.playlist));
     }
     if (times.fade) {
         engine.SetFadingDuration(*times.fade);
     }
     if (times.start && !engine.Seek(*times.start)) {
-        throw CommandFailure("cannot start at " + FormatSeconds(*times.start) +
-                             ": the arranged piece lasts " + FormatSeconds(ArrangedLength(engine)) +
-                             ", or the file there is damaged");
+        throw CommandFailure(SeekFailure(engine, *times.start));
     }
 
     WavWriter wav(options.output, pin.FormatChannels(), pin.FormatSampleRate());
@@ -98,17 +88,15 @@ int RunRender(const RenderOptions& options) {
     progress.Finish(static_cast<double>(writer.Frames()) / rate);
     const double reached = static_cast<double>(from) / 1e7 + writer.Frames() / rate;
     if (pin.Ending() == PinDelivery::End::Failure) {
-        char at[32];
-        std::snprintf(at, sizeof(at), "%.3f s", reached);
-        throw CommandFailure(std::string("playback failed at ") + at + " (see 'luseamless check " +
-                             options.playlist + "')");
+        throw CommandFailure(PlaybackFailure(options.playlist, reached));
     }
     wav.Finish();
     if (pin.Ending() == PinDelivery::End::BlockTooLarge) {
         std::fprintf(stderr,
                      "luseamless: warning: the piece ends early at %.3f s, as the filter's does: a "
                      "block of %d values is larger than its buffer of %u\n",
-                     reached, pin.RefusedBlockValues(), pin.FormatChannels() * 2048);
+                     reached, pin.RefusedBlockValues(),
+                     static_cast<unsigned>(pin.FormatChannels() * kPinBufferValuesPerChannel));
     }
     return 0;
 }

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "AdtsFrameReader.h"
+#include "DisplayText.h"
 
 // seconds in REFERENCE_TIME, rounded down; a UsageError naming the option when it has none.
 REFERENCE_TIME SecondsOption(const std::string& option, double seconds);
-
-// "12.345 s"
-std::string FormatSeconds(REFERENCE_TIME time);

@@ -1,0 +1,148 @@
+#include "PlaylistStream.h"
+
+#include <cstring>
+
+#include "ConvertToPcm16.h"
+#include "FailureReasons.h"
+#include "Platform.h"
+
+#if G_BYTE_ORDER != G_LITTLE_ENDIAN
+#error "the element delivers the engine's values in host order as S16LE and F32LE"
+#endif
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerUnit = 100;
+
+GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
+    return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
+}
+
+StreamFailure Reported(const StartRefusal& refusal) {
+    switch (refusal.kind) {
+        case StartRefusal::Kind::DecoderMissing:
+            return {GST_LIBRARY_ERROR, GST_LIBRARY_ERROR_INIT, refusal.reason};
+        case StartRefusal::Kind::DocumentUnreadable:
+            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, refusal.reason};
+        case StartRefusal::Kind::DocumentRefused:
+            return {GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE, refusal.reason};
+        case StartRefusal::Kind::DurationNotCovered:
+            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SETTINGS, refusal.reason};
+        case StartRefusal::Kind::PlaybackNotStarted:
+            break;
+    }
+    return {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, refusal.reason};
+}
+
+}  // namespace
+
+bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& failure) {
+    location = settings.location;
+    if (location.empty()) {
+        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
+                   "no playlist to play: set the location property"};
+        return false;
+    }
+    const REFERENCE_TIME presetDuration =
+        static_cast<REFERENCE_TIME>(settings.duration / kNanosecondsPerUnit);
+    if (!engine.InitAndStart(platform::AnsiToWide(location).c_str(), presetDuration, 0)) {
+        failure = Reported(ExplainStartFailure(location, presetDuration));
+        return false;
+    }
+    if (settings.fade >= 0) {
+        engine.SetFadingDuration(settings.fade / kNanosecondsPerUnit);
+    }
+    // The pin takes its format once, from the intro's first header.
+    channels = engine.StreamChannels();
+    rate = engine.StreamSampleRate();
+    if (channels == 0 || rate == 0) {
+        failure = {GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, NoStreamFormat(location)};
+        return false;
+    }
+    return true;
+}
+
+GstClockTime PlaylistStream::Length() const {
+    return static_cast<GstClockTime>(engine.RequestedDuration()) * kNanosecondsPerUnit;
+}
+
+PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& failure) {
+    if (failed) {
+        return Next::Failure;
+    }
+    untouched = false;
+    while (!pastEnd && nextFrame < stopFrame) {
+        DecodedBlock block{};
+        const int produced = engine.ProduceBlock(block);
+        if (produced == kEndOfStream) {
+            break;
+        }
+        if (produced != kBlockDelivered) {
+            failure = {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
+                       PlaybackFailure(location, static_cast<double>(nextFrame) / rate)};
+            return Next::Failure;
+        }
+        // The pin's buffer refuses a larger block, which ends its stream without an error.
+        if (block.sampleCount > channels * kPinBufferValuesPerChannel) {
+            break;
+        }
+        // Only whole frames are audio; a last block may end inside one.
+        std::uint64_t frames = static_cast<std::uint32_t>(block.sampleCount) / channels;
+        if (frames > stopFrame - nextFrame) {
+            frames = stopFrame - nextFrame;
+        }
+        if (frames == 0) {
+            continue;
+        }
+        const std::size_t values = frames * channels;
+        const std::size_t bytes = values * (floatValues ? sizeof(float) : sizeof(std::int16_t));
+        buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        if (floatValues) {
+            std::memcpy(map.data, block.samples, bytes);
+        } else {
+            ConvertToPcm16(block.samples, static_cast<std::int32_t>(values),
+                           reinterpret_cast<std::int16_t*>(map.data));
+        }
+        gst_buffer_unmap(buffer, &map);
+
+        const GstClockTime begin = FrameTime(nextFrame, rate);
+        GST_BUFFER_PTS(buffer) = begin;
+        GST_BUFFER_DURATION(buffer) = FrameTime(nextFrame + frames, rate) - begin;
+        GST_BUFFER_OFFSET(buffer) = nextFrame;
+        GST_BUFFER_OFFSET_END(buffer) = nextFrame + frames;
+        if (discont) {
+            GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+            discont = false;
+        }
+        nextFrame += frames;
+        return Next::Buffer;
+    }
+    return Next::End;
+}
+
+bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {
+    const REFERENCE_TIME target = static_cast<REFERENCE_TIME>(start / kNanosecondsPerUnit);
+    if (start > Length()) {
+        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK,
+                   SeekBeyondEnd(target, engine.RequestedDuration())};
+        return false;
+    }
+    pastEnd = start == Length();
+    // The opening segment starts where the engine already stands.
+    const bool moves = !pastEnd && !(untouched && start == 0);
+    if (moves && !engine.Seek(target)) {
+        failed = true;
+        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK, SeekFailure(engine, target)};
+        return false;
+    }
+    failed = false;
+    untouched = false;
+    nextFrame = gst_util_uint64_scale_int(start, static_cast<gint>(rate), GST_SECOND);
+    stopFrame = GST_CLOCK_TIME_IS_VALID(stop)
+                    ? gst_util_uint64_scale_int_ceil(stop, static_cast<gint>(rate), GST_SECOND)
+                    : UINT64_MAX;
+    discont = true;
+    return true;
+}

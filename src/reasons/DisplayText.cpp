@@ -1,0 +1,16 @@
+#include "DisplayText.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Platform.h"
+
+std::string FormatSeconds(REFERENCE_TIME time) {
+    char text[48];
+    std::snprintf(text, sizeof(text), "%.3f s", static_cast<double>(time) / 1e7);
+    return text;
+}
+
+std::string DisplayPath(const std::wstring& path) {
+    return std::filesystem::path(platform::NarrowPath(path)).lexically_normal().string();
+}

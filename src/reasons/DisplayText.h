@@ -1,0 +1,12 @@
+#pragma once
+// Times and paths as a user reads them.
+
+#include <string>
+
+#include "AdtsFrameReader.h"
+
+// "12.345 s"
+std::string FormatSeconds(REFERENCE_TIME time);
+
+// A path formed by the engine, in this system's form: forward slashes, no "." steps.
+std::string DisplayPath(const std::wstring& path);
