@@ -252,6 +252,24 @@ void PeerRows(Table& table, const std::string& folder) {
     }
 }
 
+void GStreamerRows(Table& table, const std::string& folder) {
+    const auto tool = ReadJson(folder + "/peer-luseamless.json");
+    const auto element = ReadJson(folder + "/gstreamer-element.json");
+    const std::string row =
+        "6. Demo at 10 min: gst-launch-1.0 luseamlesssrc ! wavenc vs luseamless render, CPU "
+        "(user + system)";
+    const std::string goal = "≤ +5 %";
+    if (!tool || !element) {
+        table.Missing(row, goal);
+        return;
+    }
+    const double theirs = tool->value("cpu_seconds_median", 0.0);
+    const double mine = element->value("cpu_seconds_median", 0.0);
+    const double overhead = (mine / theirs - 1.0) * 100.0;
+    table.Row(row, Time(mine), Time(theirs), (overhead >= 0 ? "+" : "") + Fixed(overhead, 1) + " %",
+              goal, overhead <= 5.0);
+}
+
 std::string CpuModel() {
     std::ifstream in("/proc/cpuinfo");
     std::string line;
@@ -284,6 +302,7 @@ int main(int argc, char** argv) {
     LoadRows(table, folder);
     MemoryRows(table, folder);
     PeerRows(table, folder);
+    GStreamerRows(table, folder);
 
     std::ostringstream text;
     text << "# Benchmark results\n\n"
