@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "FailureReasons.h"
+#include "Nanoseconds.h"
 #include "PlaylistStream.h"
 #include "PlaylistUri.h"
 
@@ -229,6 +231,31 @@ gboolean IsSeekable(GstBaseSrc*) {
     return TRUE;
 }
 
+// A seek to a start beyond the end is refused before anything is flushed, so the stream that
+// was playing goes on untouched.
+gboolean Event(GstBaseSrc* base, GstEvent* event) {
+    GstLuSeamlessSrc* self = Self(base);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEEK) {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        GstSeekType startType = GST_SEEK_TYPE_NONE;
+        gint64 start = 0;
+        gst_event_parse_seek(event, nullptr, &format, nullptr, &startType, &start, nullptr,
+                             nullptr);
+        GST_OBJECT_LOCK(self);
+        const GstClockTime length = self->length;
+        GST_OBJECT_UNLOCK(self);
+        if (format == GST_FORMAT_TIME && startType == GST_SEEK_TYPE_SET &&
+            GST_CLOCK_TIME_IS_VALID(length) && start > static_cast<gint64>(length)) {
+            PostFailure(self,
+                        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK,
+                         SeekBeyondEnd(start / kNanosecondsPerUnit,
+                                       static_cast<REFERENCE_TIME>(length) / kNanosecondsPerUnit)});
+            return FALSE;
+        }
+    }
+    return GST_BASE_SRC_CLASS(gst_luseamless_src_parent_class)->event(base, event);
+}
+
 gboolean DoSeek(GstBaseSrc* base, GstSegment* segment) {
     GstLuSeamlessSrc* self = Self(base);
     if (self->stream == nullptr || segment->format != GST_FORMAT_TIME || segment->rate < 0.0) {
@@ -236,8 +263,9 @@ gboolean DoSeek(GstBaseSrc* base, GstSegment* segment) {
     }
     StreamFailure failure;
     if (!self->stream->Seek(segment->start, segment->stop, failure)) {
+        // The flush is done: refusing the seek now would leave the stream without a segment.
+        // The error stops the pipeline, and the stream delivers nothing more.
         PostFailure(self, failure);
-        return FALSE;
     }
     return TRUE;
 }
@@ -406,6 +434,7 @@ static void gst_luseamless_src_class_init(GstLuSeamlessSrcClass* klass) {
     baseClass->get_caps = GetCaps;
     baseClass->set_caps = SetCaps;
     baseClass->is_seekable = IsSeekable;
+    baseClass->event = Event;
     baseClass->do_seek = DoSeek;
     baseClass->query = Query;
     GST_PUSH_SRC_CLASS(klass)->create = Create;

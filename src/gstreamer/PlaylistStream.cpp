@@ -4,6 +4,7 @@
 
 #include "ConvertToPcm16.h"
 #include "FailureReasons.h"
+#include "Nanoseconds.h"
 #include "Platform.h"
 
 #if G_BYTE_ORDER != G_LITTLE_ENDIAN
@@ -11,8 +12,6 @@
 #endif
 
 namespace {
-
-constexpr std::int64_t kNanosecondsPerUnit = 100;
 
 GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
     return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
@@ -124,12 +123,8 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
 
 bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {
     const REFERENCE_TIME target = static_cast<REFERENCE_TIME>(start / kNanosecondsPerUnit);
-    if (start > Length()) {
-        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK,
-                   SeekBeyondEnd(target, engine.RequestedDuration())};
-        return false;
-    }
-    pastEnd = start == Length();
+    // The element refuses a start beyond the end before it flushes.
+    pastEnd = start >= Length();
     // The opening segment starts where the engine already stands.
     const bool moves = !pastEnd && !(untouched && start == 0);
     if (moves && !engine.Seek(target)) {

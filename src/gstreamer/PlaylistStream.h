@@ -41,7 +41,7 @@ class PlaylistStream {
     Next Produce(GstBuffer*& buffer, StreamFailure& failure);
 
     // Moves the piece to start (and its end to stop, GST_CLOCK_TIME_NONE for none); false with
-    // failure filled when the piece has no such position.
+    // failure filled when the engine cannot go there. A start at or past the end ends the piece.
     bool Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure);
 
   private:

@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "Nanoseconds.h"
 #include "ReferenceTime.h"
 
 namespace {
-
-constexpr std::int64_t kNanosecondsPerUnit = 100;
 
 // Percent-decoded text; false for a bad escape or an escaped NUL or slash.
 bool Unescape(const std::string& text, std::string& decoded) {

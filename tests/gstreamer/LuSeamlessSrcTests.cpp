@@ -410,25 +410,29 @@ GST_END_TEST;
 
 static Suite* LuSeamlessSrcSuite() {
     Suite* suite = suite_create("luseamlesssrc");
-    TCase* output = tcase_create("output");
+    // Each group runs in a child process of its own, whose leaks a leak checker reports as it
+    // exits; sanitized builds take their time.
+    const auto group = [suite](const char* name) {
+        TCase* tcase = tcase_create(name);
+        tcase_set_timeout(tcase, 300);
+        suite_add_tcase(suite, tcase);
+        return tcase;
+    };
+    TCase* output = group("output");
     tcase_add_test(output, wav_data_equals_the_tool_render);
     tcase_add_test(output, f32le_equals_the_engine_floats);
     tcase_add_test(output, buffers_are_stamped_from_the_sample_count);
-    suite_add_tcase(suite, output);
-    TCase* seeking = tcase_create("seeking");
+    TCase* seeking = group("seeking");
     tcase_add_test(seeking, accurate_seeks_give_the_tool_render_from_there);
     tcase_add_test(seeking, seeks_with_a_stop_end_there);
     tcase_add_test(seeking, seeks_to_and_beyond_the_end);
-    suite_add_tcase(suite, seeking);
-    TCase* control = tcase_create("control");
+    TCase* control = group("control");
     tcase_add_test(control, bad_input_posts_the_reason);
     tcase_add_test(control, properties_describe_the_loaded_playlist);
     tcase_add_test(control, uris_name_the_playlist_and_its_lengths);
     tcase_add_test(control, playbin_plays_a_uri_to_its_end);
-    suite_add_tcase(suite, control);
-    TCase* lifecycle = tcase_create("lifecycle");
+    TCase* lifecycle = group("lifecycle");
     tcase_add_test(lifecycle, null_to_playing_a_thousand_times);
-    suite_add_tcase(suite, lifecycle);
     return suite;
 }
 
