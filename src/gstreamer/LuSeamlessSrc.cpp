@@ -49,10 +49,15 @@ void PostFailure(GstLuSeamlessSrc* self, const StreamFailure& failure) {
                              __LINE__);
 }
 
-// The settings are those of the playlist that the element loads when it leaves NULL.
+// The settings are those of the playlist that the element loads when it leaves NULL. Called
+// with the object lock held.
+bool Loaded(GstLuSeamlessSrc* self) {
+    return GST_STATE(self) != GST_STATE_NULL || self->stream != nullptr;
+}
+
 bool RefuseOnceLoaded(GstLuSeamlessSrc* self, const char* name) {
     GST_OBJECT_LOCK(self);
-    const bool loaded = GST_STATE(self) != GST_STATE_NULL || self->stream != nullptr;
+    const bool loaded = Loaded(self);
     GST_OBJECT_UNLOCK(self);
     if (loaded) {
         GST_ELEMENT_WARNING(self, RESOURCE, SETTINGS,
@@ -351,7 +356,7 @@ gboolean SetUri(GstURIHandler* handler, const gchar* uri, GError** error) {
         return FALSE;
     }
     GST_OBJECT_LOCK(self);
-    const bool loaded = GST_STATE(self) != GST_STATE_NULL || self->stream != nullptr;
+    const bool loaded = Loaded(self);
     if (!loaded) {
         self->settings->location = parsed.location;
         self->settings->duration = parsed.duration.value_or(0);
