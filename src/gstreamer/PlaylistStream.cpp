@@ -13,6 +13,10 @@
 
 namespace {
 
+// Frames a buffer holds: several blocks, so that GStreamer's work for each buffer adds next to
+// nothing to the decoding. 8192 frames are 186 ms at 44.1 kHz.
+constexpr std::uint64_t kBufferFrames = 8192;
+
 GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
     return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
 }
@@ -67,72 +71,91 @@ GstClockTime PlaylistStream::Length() const {
 
 PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& failure) {
     if (failed) {
+        failure = std::move(deferredFailure);
+        deferredFailure = StreamFailure();
         return Next::Failure;
     }
+    if (ended) {
+        return Next::End;
+    }
     untouched = false;
-    while (!pastEnd && nextFrame < stopFrame) {
+    const std::size_t bytesPerFrame =
+        channels * (floatValues ? sizeof(float) : sizeof(std::int16_t));
+    buffer = gst_buffer_new_allocate(nullptr, kBufferFrames * bytesPerFrame, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::uint64_t frames = 0;
+    // Whole blocks while another one surely fits.
+    while (frames + kPinBufferValuesPerChannel <= kBufferFrames) {
+        const std::uint64_t at = nextFrame + frames;
+        if (at >= stopFrame) {
+            ended = true;
+            break;
+        }
         DecodedBlock block{};
         const int produced = engine.ProduceBlock(block);
-        if (produced == kEndOfStream) {
+        // The pin's buffer refuses a larger block, which ends its stream without an error.
+        if (produced == kEndOfStream ||
+            (produced == kBlockDelivered &&
+             block.sampleCount > channels * kPinBufferValuesPerChannel)) {
+            ended = true;
             break;
         }
         if (produced != kBlockDelivered) {
-            failure = {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
-                       PlaybackFailure(location, static_cast<double>(nextFrame) / rate)};
-            return Next::Failure;
-        }
-        // The pin's buffer refuses a larger block, which ends its stream without an error.
-        if (block.sampleCount > channels * kPinBufferValuesPerChannel) {
+            // What was delivered before goes out first.
+            failed = true;
+            deferredFailure = {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
+                               PlaybackFailure(location, static_cast<double>(at) / rate)};
             break;
         }
         // Only whole frames are audio; a last block may end inside one.
-        std::uint64_t frames = static_cast<std::uint32_t>(block.sampleCount) / channels;
-        if (frames > stopFrame - nextFrame) {
-            frames = stopFrame - nextFrame;
+        std::uint64_t blockFrames = static_cast<std::uint32_t>(block.sampleCount) / channels;
+        if (blockFrames > stopFrame - at) {
+            blockFrames = stopFrame - at;
         }
-        if (frames == 0) {
-            continue;
-        }
-        const std::size_t values = frames * channels;
-        const std::size_t bytes = values * (floatValues ? sizeof(float) : sizeof(std::int16_t));
-        buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
-        GstMapInfo map;
-        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        const std::size_t values = blockFrames * channels;
+        std::uint8_t* out = map.data + frames * bytesPerFrame;
         if (floatValues) {
-            std::memcpy(map.data, block.samples, bytes);
+            std::memcpy(out, block.samples, values * sizeof(float));
         } else {
             ConvertToPcm16(block.samples, static_cast<std::int32_t>(values),
-                           reinterpret_cast<std::int16_t*>(map.data));
+                           reinterpret_cast<std::int16_t*>(out));
         }
-        gst_buffer_unmap(buffer, &map);
-
-        const GstClockTime begin = FrameTime(nextFrame, rate);
-        GST_BUFFER_PTS(buffer) = begin;
-        GST_BUFFER_DURATION(buffer) = FrameTime(nextFrame + frames, rate) - begin;
-        GST_BUFFER_OFFSET(buffer) = nextFrame;
-        GST_BUFFER_OFFSET_END(buffer) = nextFrame + frames;
-        if (discont) {
-            GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
-            discont = false;
-        }
-        nextFrame += frames;
-        return Next::Buffer;
+        frames += blockFrames;
     }
-    return Next::End;
+    gst_buffer_unmap(buffer, &map);
+    if (frames == 0) {
+        gst_buffer_unref(buffer);
+        buffer = nullptr;
+        return failed ? Produce(buffer, failure) : Next::End;
+    }
+    gst_buffer_set_size(buffer, static_cast<gssize>(frames * bytesPerFrame));
+    const GstClockTime begin = FrameTime(nextFrame, rate);
+    GST_BUFFER_PTS(buffer) = begin;
+    GST_BUFFER_DURATION(buffer) = FrameTime(nextFrame + frames, rate) - begin;
+    GST_BUFFER_OFFSET(buffer) = nextFrame;
+    GST_BUFFER_OFFSET_END(buffer) = nextFrame + frames;
+    if (discont) {
+        GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+        discont = false;
+    }
+    nextFrame += frames;
+    return Next::Buffer;
 }
 
 bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {
     const REFERENCE_TIME target = static_cast<REFERENCE_TIME>(start / kNanosecondsPerUnit);
-    // The element refuses a start beyond the end before it flushes.
-    pastEnd = start >= Length();
+    // The element refuses a start beyond the end before it flushes; the end itself ends.
+    const bool atEnd = start >= Length();
     // The opening segment starts where the engine already stands.
-    const bool moves = !pastEnd && !(untouched && start == 0);
+    const bool moves = !atEnd && !(untouched && start == 0);
     if (moves && !engine.Seek(target)) {
         failed = true;
         failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK, SeekFailure(engine, target)};
         return false;
     }
     failed = false;
+    ended = atEnd;
     untouched = false;
     nextFrame = gst_util_uint64_scale_int(start, static_cast<gint>(rate), GST_SECOND);
     stopFrame = GST_CLOCK_TIME_IS_VALID(stop)

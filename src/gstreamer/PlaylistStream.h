@@ -36,8 +36,8 @@ class PlaylistStream {
     const ScalableAudioDocument& Document() const { return engine.Document(); }
     void DeliverFloats(bool floats) { floatValues = floats; }
 
-    // The next block as one buffer stamped from the sample count; End at the requested length
-    // or at the segment's stop, Failure with failure filled.
+    // The next blocks as one buffer stamped from the sample count; End at the requested length
+    // or at the segment's stop, Failure with failure filled (empty when it was told already).
     Next Produce(GstBuffer*& buffer, StreamFailure& failure);
 
     // Moves the piece to start (and its end to stop, GST_CLOCK_TIME_NONE for none); false with
@@ -50,9 +50,10 @@ class PlaylistStream {
     std::uint32_t channels = 0;
     std::uint32_t rate = 0;
     bool floatValues = false;
-    bool untouched = true;  // nothing produced or sought since the start
-    bool failed = false;    // a failed Seek left the engine somewhere in between
-    bool pastEnd = false;   // sought to the end itself
+    bool untouched = true;          // nothing produced or sought since the start
+    bool failed = false;            // a failed Seek or block production ended playback
+    StreamFailure deferredFailure;  // the latter's reason, told after the values before it
+    bool ended = false;             // the piece or the segment is over
     std::uint64_t nextFrame = 0;
     std::uint64_t stopFrame = UINT64_MAX;
     bool discont = true;
