@@ -6,8 +6,12 @@
 #include "Platform.h"
 
 std::string FormatSeconds(REFERENCE_TIME time) {
+    return FormatSecondsValue(static_cast<double>(time) / 1e7);
+}
+
+std::string FormatSecondsValue(double seconds) {
     char text[48];
-    std::snprintf(text, sizeof(text), "%.3f s", static_cast<double>(time) / 1e7);
+    std::snprintf(text, sizeof(text), "%.3f s", seconds);
     return text;
 }
 

@@ -7,6 +7,7 @@
 
 // "12.345 s"
 std::string FormatSeconds(REFERENCE_TIME time);
+std::string FormatSecondsValue(double seconds);
 
 // A path formed by the engine, in this system's form: forward slashes, no "." steps.
 std::string DisplayPath(const std::wstring& path);

@@ -62,9 +62,8 @@ std::string SeekFailure(const CLuSeamlessEngine& engine, REFERENCE_TIME start) {
 }
 
 std::string PlaybackFailure(const std::string& path, double seconds) {
-    char at[32];
-    std::snprintf(at, sizeof(at), "%.3f s", seconds);
-    return std::string("playback failed at ") + at + " (see 'luseamless check " + path + "')";
+    return "playback failed at " + FormatSecondsValue(seconds) + " (see 'luseamless check " + path +
+           "')";
 }
 
 std::string SeekBeyondEnd(REFERENCE_TIME start, REFERENCE_TIME length) {
