@@ -1,5 +1,7 @@
 // luseamlesssrc in pipelines: the filter's values, time stamps, seeking, queries, errors, the
 // URI handler, playbin, and state changes.
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -104,9 +106,11 @@ GST_START_TEST(wav_data_equals_the_tool_render) {
         gst_object_unref(pipeline);
 
         const Wav written = ReadWav(wav);
+        // wavenc takes floats too: S16LE is the element's first choice.
         fail_unless(written.read && written.channels == kChannels &&
-                        written.sampleRate == static_cast<unsigned>(kRate),
-                    "%s: no stereo 44.1 kHz WAV", c.properties);
+                        written.sampleRate == static_cast<unsigned>(kRate) &&
+                        (written.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16,
+                    "%s: no 16-bit stereo 44.1 kHz WAV", c.properties);
         ExpectSameValues(written.values, Render(c.renderArguments), c.properties);
     }
 }
