@@ -152,6 +152,25 @@ void Describe(GstLuSeamlessSrc* self, const PlaylistStream* stream) {
     g_object_notify(G_OBJECT(self), "meta");
 }
 
+// The title and author as stream tags, for players that show them.
+void SendTags(GstLuSeamlessSrc* self) {
+    GstTagList* tags = gst_tag_list_new_empty();
+    GST_OBJECT_LOCK(self);
+    if (self->title != nullptr) {
+        gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_TITLE, self->title, nullptr);
+    }
+    if (self->author != nullptr) {
+        gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_ARTIST, self->author, nullptr);
+    }
+    GST_OBJECT_UNLOCK(self);
+    if (gst_tag_list_is_empty(tags)) {
+        gst_tag_list_unref(tags);
+        return;
+    }
+    // The base class sends it downstream in the stream, after the segment.
+    gst_element_send_event(GST_ELEMENT(self), gst_event_new_tag(tags));
+}
+
 gboolean Start(GstBaseSrc* base) {
     GstLuSeamlessSrc* self = Self(base);
     GST_OBJECT_LOCK(self);
@@ -168,6 +187,7 @@ gboolean Start(GstBaseSrc* base) {
     self->stream = stream;
     GST_OBJECT_UNLOCK(self);
     Describe(self, stream);
+    SendTags(self);
     gst_element_post_message(GST_ELEMENT(self), gst_message_new_duration_changed(GST_OBJECT(self)));
     return TRUE;
 }

@@ -264,7 +264,7 @@ GST_END_TEST;
 
 GST_START_TEST(properties_describe_the_loaded_playlist) {
     GstElement* pipeline = gst_parse_launch(
-        (Source("duration=30000000000 name=src") + " ! fakesink").c_str(), nullptr);
+        (Source("duration=30000000000 name=src") + " ! fakesink name=sink").c_str(), nullptr);
     GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
     gchar* title = nullptr;
     g_object_get(src, "title", &title, nullptr);
@@ -284,6 +284,24 @@ GST_START_TEST(properties_describe_the_loaded_playlist) {
     g_free(title);
     g_free(author);
     gst_structure_free(meta);
+
+    // Players see them as the stream's tags.
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    GstEvent* tags = gst_pad_get_sticky_event(pad, GST_EVENT_TAG, 0);
+    fail_unless(tags != nullptr, "no tags reached the sink");
+    GstTagList* list = nullptr;
+    gst_event_parse_tag(tags, &list);
+    gchar* tagged = nullptr;
+    fail_unless(gst_tag_list_get_string(list, GST_TAG_TITLE, &tagged));
+    fail_unless_equals_string(tagged, "Loop Garden");
+    g_free(tagged);
+    fail_unless(gst_tag_list_get_string(list, GST_TAG_ARTIST, &tagged));
+    fail_unless_equals_string(tagged, "LuSeamless demo generator");
+    g_free(tagged);
+    gst_event_unref(tags);
+    gst_object_unref(pad);
+    gst_object_unref(sink);
 
     // The length is fixed once the element has left NULL, as the filter's while connected.
     GstBus* bus = gst_element_get_bus(pipeline);

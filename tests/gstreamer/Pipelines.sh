@@ -21,10 +21,11 @@ check() {  # check NAME COMMAND...: passes when the command succeeds
 
 contains() { grep -qF -- "$2" <<<"$1"; }
 
-# The data chunk of a canonical 44-byte WAV header.
+# The data chunk of a WAV file whose header is the canonical 44 bytes (wavenc puts the title and
+# author in a chunk after the data).
 wav_data() {
   [ "$(head -c 40 "$1" | tail -c 4)" = data ] || { echo "$1: no canonical WAV header" >&2; return 1; }
-  tail -c +45 "$1"
+  tail -c +45 "$1" | head -c "$(od -An -t u4 -j 40 -N 4 "$1")"
 }
 
 inspect=$(gst-inspect-1.0 luseamlesssrc 2>&1)
