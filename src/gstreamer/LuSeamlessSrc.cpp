@@ -256,16 +256,19 @@ gboolean IsSeekable(GstBaseSrc*) {
     return TRUE;
 }
 
-// A seek to a start beyond the end is refused before anything is flushed, so the stream that
-// was playing goes on untouched.
+// Seeks the piece cannot follow (backwards play, a start beyond the end) are refused before
+// anything is flushed, so the stream that was playing goes on untouched.
 gboolean Event(GstBaseSrc* base, GstEvent* event) {
     GstLuSeamlessSrc* self = Self(base);
     if (GST_EVENT_TYPE(event) == GST_EVENT_SEEK) {
+        gdouble rate = 1.0;
         GstFormat format = GST_FORMAT_UNDEFINED;
         GstSeekType startType = GST_SEEK_TYPE_NONE;
         gint64 start = 0;
-        gst_event_parse_seek(event, nullptr, &format, nullptr, &startType, &start, nullptr,
-                             nullptr);
+        gst_event_parse_seek(event, &rate, &format, nullptr, &startType, &start, nullptr, nullptr);
+        if (rate < 0.0) {
+            return FALSE;
+        }
         GST_OBJECT_LOCK(self);
         const GstClockTime length = self->length;
         GST_OBJECT_UNLOCK(self);

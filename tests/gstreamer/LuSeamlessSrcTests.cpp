@@ -208,6 +208,12 @@ GST_START_TEST(seeks_to_and_beyond_the_end) {
                 beyond.errorCode == GST_RESOURCE_ERROR_SEEK);
     fail_unless(beyond.error == "cannot start at 31.000 s: the piece lasts 30.000 s", "%s",
                 beyond.error.c_str());
+
+    // Backwards play is refused, and the piece plays on from where it stood.
+    const SeekRequest backwards{10 * GST_SECOND, GST_CLOCK_TIME_NONE, GST_SEEK_FLAG_FLUSH, -1.0};
+    const Capture refused = Play(Source("duration=5000000000"), "audio/x-raw", {backwards});
+    fail_unless(!refused.seekAccepted);
+    fail_unless_equals_int(refused.ending, GST_MESSAGE_EOS);
 }
 GST_END_TEST;
 

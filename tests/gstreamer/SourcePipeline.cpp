@@ -104,7 +104,7 @@ Capture Play(const std::string& source, const std::string& caps,
         gst_element_query_duration(pipeline, GST_FORMAT_TIME, &capture.duration);
         for (const SeekRequest& seek : seeks) {
             capture.seekAccepted = gst_element_seek(
-                pipeline, 1.0, GST_FORMAT_TIME, seek.flags, GST_SEEK_TYPE_SET,
+                pipeline, seek.rate, GST_FORMAT_TIME, seek.flags, GST_SEEK_TYPE_SET,
                 static_cast<gint64>(seek.start),
                 GST_CLOCK_TIME_IS_VALID(seek.stop) ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
                 GST_CLOCK_TIME_IS_VALID(seek.stop) ? static_cast<gint64>(seek.stop)
@@ -115,7 +115,8 @@ Capture Play(const std::string& source, const std::string& caps,
             gst_element_get_state(pipeline, nullptr, nullptr, kTimeout);
         }
     }
-    if (prerolled && capture.seekAccepted) {
+    // After a refused seek the stream plays on from where it stood, or has posted its error.
+    if (prerolled) {
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
     }
     GstMessage* end = WaitForEnd(pipeline);

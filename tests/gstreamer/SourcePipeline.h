@@ -43,10 +43,12 @@ struct SeekRequest {
     GstClockTime start = 0;
     GstClockTime stop = GST_CLOCK_TIME_NONE;
     GstSeekFlags flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    gdouble rate = 1.0;
 };
 
-// Runs "<source> ! <caps> ! fakesink" to its end: prerolls, seeks if asked, plays. The
-// source description names the element, e.g. "luseamlesssrc location=... duration=...".
+// Runs "<source> ! <caps> ! fakesink" to its end: prerolls, seeks if asked (up to the first
+// seek refused), plays. The source description names the element, e.g.
+// "luseamlesssrc location=... duration=...".
 Capture Play(const std::string& source, const std::string& caps = "audio/x-raw",
              const std::vector<SeekRequest>& seeks = {});
 
