@@ -7,7 +7,6 @@
 
 #include "DisplayText.h"
 #include "Platform.h"
-#include "ReferenceTime.h"
 
 std::string MissingDecoderLibrary() {
     const std::string decoder =
@@ -58,7 +57,7 @@ std::string NoStreamFormat(const std::string& path) {
 
 std::string SeekFailure(const CLuSeamlessEngine& engine, REFERENCE_TIME start) {
     return "cannot start at " + FormatSeconds(start) + ": the arranged piece lasts " +
-           FormatSeconds(ArrangedLength(engine)) + ", or the file there is damaged";
+           FormatSeconds(engine.ArrangedDuration()) + ", or the file there is damaged";
 }
 
 std::string PlaybackFailure(const std::string& path, double seconds) {
@@ -68,12 +67,4 @@ std::string PlaybackFailure(const std::string& path, double seconds) {
 
 std::string SeekBeyondEnd(REFERENCE_TIME start, REFERENCE_TIME length) {
     return "cannot start at " + FormatSeconds(start) + ": the piece lasts " + FormatSeconds(length);
-}
-
-REFERENCE_TIME ArrangedLength(const CLuSeamlessEngine& engine) {
-    REFERENCE_TIME total = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        total = SaturatingAdd(total, engine.SampleDuration(id));
-    }
-    return total;
 }

@@ -31,8 +31,5 @@ std::string SeekFailure(const CLuSeamlessEngine& engine, REFERENCE_TIME start);
 // ProduceBlock failed after the piece had reached seconds.
 std::string PlaybackFailure(const std::string& path, double seconds);
 
-// Sum of the playing times of the arranged play list.
-REFERENCE_TIME ArrangedLength(const CLuSeamlessEngine& engine);
-
 // A start position past the end of a piece of length.
 std::string SeekBeyondEnd(REFERENCE_TIME start, REFERENCE_TIME length);

@@ -4,7 +4,10 @@
 #include "Commands.h"
 #include "ConvertToPcm16.h"
 #include "FailureReasons.h"
+#include "OutroEnding.h"
+#include "OutroWarning.h"
 #include "PinDelivery.h"
+#include "PlaybackFailures.h"
 #include "PlaylistLoading.h"
 #include "ProgressBar.h"
 #include "ReferenceTime.h"
@@ -72,6 +75,20 @@ class FrameWriter {
     std::int64_t written = 0;
 };
 
+// The arrangement is worked out again on an engine of its own: the playing one cannot be
+// rearranged.
+void WarnIfOutroUnheard(const std::string& playlist, REFERENCE_TIME requested) {
+    CLuSeamlessEngine probe;
+    LoadPlaylist(probe, playlist);
+    if (!probe.SetDuration(requested)) {
+        return;
+    }
+    const std::string warning = OutroWarning(FindOutroEnding(probe), requested);
+    if (!warning.empty()) {
+        std::fprintf(stderr, "luseamless: warning: %s\n", warning.c_str());
+    }
+}
+
 }  // namespace
 
 int RunRender(const RenderOptions& options) {
@@ -79,9 +96,8 @@ int RunRender(const RenderOptions& options) {
     CLuSeamlessEngine engine;
     StartPlaylist(engine, options.playlist, times.presetDuration);
     PinDelivery pin(engine);
-    if (pin.FormatChannels() == 0 || pin.FormatSampleRate() == 0) {
-        throw CommandFailure(NoStreamFormat(options.playlist));
-    }
+    ThrowIfNoStreamFormat(pin, options.playlist);
+    WarnIfOutroUnheard(options.playlist, engine.RequestedDuration());
     if (times.fade) {
         engine.SetFadingDuration(*times.fade);
     }
@@ -102,9 +118,7 @@ int RunRender(const RenderOptions& options) {
     writer.Flush();
     progress.Finish(static_cast<double>(writer.Frames()) / rate);
     const double reached = static_cast<double>(from) / 1e7 + writer.Frames() / rate;
-    if (pin.Ending() == PinDelivery::End::Failure) {
-        throw CommandFailure(PlaybackFailure(options.playlist, reached));
-    }
+    ThrowIfPlaybackFailed(pin, options.playlist, reached);
     wav.Finish();
     if (pin.Ending() == PinDelivery::End::BlockTooLarge) {
         std::fprintf(stderr,
