@@ -13,26 +13,23 @@ class GraphPlayback : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(module.Loaded()); }
 
-    // Every sample in order: times follow on from 0, each block lasting its own rounded time
-    // at the rate. Gives the indices of the samples flagged as discontinuities.
+    // Every sample in order: each stamped with the time of its first sample frame, counted from
+    // the start position at the rate and rounded once. Gives the indices of the samples flagged
+    // as discontinuities.
     static std::vector<std::size_t> ExpectTimeline(const std::vector<CollectedSample>& samples,
                                                    const EngineRender& render, double rate) {
         std::vector<std::size_t> discontinuities;
         EXPECT_EQ(samples.size(), render.blockValues.size());
-        REFERENCE_TIME position = 0;
+        std::int64_t frames = 0;
         std::size_t fullBlocks = 0;
         for (std::size_t i = 0; i < samples.size() && i < render.blockValues.size(); ++i) {
             SCOPED_TRACE(i);
             const std::int32_t values = render.blockValues[i];
             EXPECT_EQ(samples[i].values, static_cast<std::size_t>(values));
-            const REFERENCE_TIME time = BlockTime(values, render.channels, render.sampleRate);
-            if (values == 2048) {
-                ++fullBlocks;
-                EXPECT_EQ(time, 232200);
-            }
-            EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(position / rate));
-            position += time;
-            EXPECT_EQ(samples[i].stop, static_cast<REFERENCE_TIME>(position / rate));
+            fullBlocks += values == 2048 ? 1 : 0;
+            EXPECT_EQ(samples[i].start, ExpectedStamp(frames, render.sampleRate, rate));
+            frames += values / static_cast<std::int32_t>(render.channels);
+            EXPECT_EQ(samples[i].stop, ExpectedStamp(frames, render.sampleRate, rate));
             if (samples[i].discontinuity) {
                 discontinuities.push_back(i);
             }

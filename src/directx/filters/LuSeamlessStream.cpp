@@ -1,40 +1,16 @@
 #include "LuSeamlessStream.h"
 
 #include <mmreg.h>
-#include <cmath>
-#include <limits>
+#include <cstring>
 
-#include "ConvertToPcm16.h"
+#include "Pcm16Delivery.h"
+#include "ReferenceTime.h"
 
 namespace {
 
 constexpr std::uint32_t kBytesPerValue = 2;
-// Room for 2048 16-bit values per channel: one decoded block.
-constexpr long kBufferBytesPerChannel = 4096;
 
 static_assert(sizeof(WAVEFORMATEX) == 18, "the format block is the packed WAVEFORMATEX");
-
-// A time divided by the rate, truncated toward zero; quotients beyond the range end there.
-REFERENCE_TIME DivideByRate(REFERENCE_TIME time, double rate) {
-    const double quotient = static_cast<double>(time) / rate;
-    if (!(quotient > -9223372036854775808.0)) {
-        return std::numeric_limits<REFERENCE_TIME>::min();
-    }
-    if (!(quotient < 9223372036854775808.0)) {
-        return std::numeric_limits<REFERENCE_TIME>::max();
-    }
-    return static_cast<REFERENCE_TIME>(quotient);
-}
-
-// Playing time of a block, rounded on its own.
-REFERENCE_TIME BlockDuration(const DecodedBlock& block) {
-    if (block.channels == 0 || block.sampleRate == 0) {
-        return 0;
-    }
-    const std::uint32_t frames = static_cast<std::uint32_t>(block.sampleCount) / block.channels;
-    return static_cast<REFERENCE_TIME>(
-        std::floor(static_cast<double>(frames) / block.sampleRate * 10000000.0 + 0.5));
-}
 
 }  // namespace
 
@@ -49,7 +25,7 @@ CLuSeamlessStream::CLuSeamlessStream(const wchar_t* path, CSource* filter, HRESU
     }
     formatChannels = streamChannels;
     formatSampleRate = streamSampleRate;
-    streamPosition = 0;
+    framesSinceStart = 0;
     m_rtStart = 0;
     m_rtStop = requestedDuration;
     m_rtDuration = m_rtStop - m_rtStart;
@@ -74,34 +50,30 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
     if (sample == nullptr) {
         return E_POINTER;
     }
-    CAutoLock lock(&seekingLock);  // a repositioning waits for the block in production
-    DecodedBlock block = {};
-    const int produced = ProduceBlock(block);
-    if (produced == kEndOfStream) {
-        return S_FALSE;
-    }
-    if (produced != kBlockDelivered) {
-        return E_FAIL;
-    }
     BYTE* buffer = nullptr;
     if (FAILED(sample->GetPointer(&buffer)) || buffer == nullptr) {
-        return S_FALSE;
+        return E_FAIL;
     }
-    if (FAILED(sample->SetActualDataLength(static_cast<LONG>(block.sampleCount) *
-                                           static_cast<LONG>(kBytesPerValue)))) {
-        return S_FALSE;
+    const long bufferBytes = sample->GetSize();
+    CAutoLock lock(&seekingLock);  // a repositioning waits for the block in production
+    Pcm16Block block;
+    switch (DeliverPcm16Block(*this, reinterpret_cast<std::int16_t*>(buffer), bufferBytes, block)) {
+        case Pcm16Delivery::Delivered:
+            break;
+        case Pcm16Delivery::EndOfStream:
+        case Pcm16Delivery::BlockTooLarge:
+            return S_FALSE;
+        case Pcm16Delivery::Failed:
+            return E_FAIL;
     }
-    ConvertToPcm16(block.samples, block.sampleCount, reinterpret_cast<std::int16_t*>(buffer));
+    if (FAILED(sample->SetActualDataLength(block.values * static_cast<LONG>(kBytesPerValue)))) {
+        return E_FAIL;
+    }
 
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-    if (m_dRateSeeking != 0.0) {
-        start = DivideByRate(streamPosition - m_rtStart, m_dRateSeeking);
-    }
-    streamPosition += BlockDuration(block);
-    if (m_dRateSeeking != 0.0) {
-        stop = DivideByRate(streamPosition - m_rtStart, m_dRateSeeking);
-    }
+    // Stamped from the frames delivered since the start position, so that no rounding adds up.
+    REFERENCE_TIME start = FrameStamp(framesSinceStart, block.sampleRate, m_dRateSeeking);
+    framesSinceStart += block.channels != 0 ? block.values / block.channels : 0;
+    REFERENCE_TIME stop = FrameStamp(framesSinceStart, block.sampleRate, m_dRateSeeking);
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(TRUE);
     if (discontinuityPending) {
@@ -109,6 +81,10 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
         discontinuityPending = false;
     }
     return S_OK;
+}
+
+REFERENCE_TIME CLuSeamlessStream::StreamPosition() const {
+    return SaturatingAdd(m_rtStart, FramesToTime(framesSinceStart, streamSampleRate));
 }
 
 HRESULT CLuSeamlessStream::OnThreadStartPlay() {
@@ -149,9 +125,20 @@ HRESULT CLuSeamlessStream::CheckMediaType(const CMediaType* type) {
     if (type == nullptr) {
         return E_POINTER;
     }
-    // Any PCM audio: the format block is not examined.
-    return IsEqualGUID(type->majortype, MEDIATYPE_Audio) &&
-                   IsEqualGUID(type->subtype, MEDIASUBTYPE_PCM)
+    if (!IsEqualGUID(type->majortype, MEDIATYPE_Audio) ||
+        !IsEqualGUID(type->subtype, MEDIASUBTYPE_PCM) ||
+        !IsEqualGUID(type->formattype, FORMAT_WaveFormatEx) || type->pbFormat == nullptr ||
+        type->cbFormat < sizeof(PCMWAVEFORMAT)) {
+        return E_INVALIDARG;
+    }
+    // The peer must take the data as it is: the stream's channels and rate, 16 bits a value.
+    // The fields of PCMWAVEFORMAT lead WAVEFORMATEX, so a block without cbSize reads as well.
+    PCMWAVEFORMAT format = {};
+    std::memcpy(&format, type->pbFormat, sizeof(format));
+    return format.wf.wFormatTag == WAVE_FORMAT_PCM && format.wf.nChannels == formatChannels &&
+                   format.wf.nSamplesPerSec == formatSampleRate &&
+                   format.wBitsPerSample == 8 * kBytesPerValue &&
+                   format.wf.nBlockAlign == formatChannels * kBytesPerValue
                ? S_OK
                : E_INVALIDARG;
 }
@@ -162,7 +149,7 @@ HRESULT CLuSeamlessStream::DecideBufferSize(IMemAllocator* allocator,
         return E_POINTER;
     }
     proposed->cBuffers = 1;
-    proposed->cbBuffer = static_cast<long>(formatChannels) * kBufferBytesPerChannel;
+    proposed->cbBuffer = static_cast<long>(Pcm16BufferBytes(formatChannels));
     ALLOCATOR_PROPERTIES granted = {};
     HRESULT hr = allocator->SetProperties(proposed, &granted);
     if (FAILED(hr)) {
@@ -204,7 +191,7 @@ HRESULT CLuSeamlessStream::ChangeStart() {
     bool sought = false;
     {
         CAutoLock lock(&seekingLock);  // the seeking state
-        streamPosition = m_rtStart;
+        framesSinceStart = 0;
         sought = Seek(m_rtStart);
     }
     if (halted) {
@@ -215,8 +202,8 @@ HRESULT CLuSeamlessStream::ChangeStart() {
 
 HRESULT CLuSeamlessStream::ChangeStop() {
     {
-        CAutoLock lock(&seekingLock);  // streamPosition moves with every block
-        if (streamPosition < m_rtStop) {
+        CAutoLock lock(&seekingLock);  // the position moves with every block
+        if (StreamPosition() < m_rtStop) {
             return S_OK;
         }
     }
@@ -254,7 +241,7 @@ HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
     {
         CAutoLock lock(&seekingLock);  // the seeking state
         m_rtDuration = requestedDuration;
-        current = streamPosition;
+        current = StreamPosition();
     }
     return SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
                         AM_SEEKING_AbsolutePositioning);

@@ -48,8 +48,11 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
 
     std::uint32_t formatChannels = 0;
     std::uint32_t formatSampleRate = 0;
+    // Where the stream stands: the start position and the time of the frames since.
+    REFERENCE_TIME StreamPosition() const;
+
     bool discontinuityPending = false;
-    REFERENCE_TIME streamPosition = 0;
+    std::int64_t framesSinceStart = 0;
     // Held for every block produced, every repositioning and the seeking state, so that the
     // streaming thread and a repositioning never overlap. Taken after the filter's state lock,
     // never before it, and never held while the streaming thread is told to stop or run.
