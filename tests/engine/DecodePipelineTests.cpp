@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "EngineProbe.h"
@@ -168,6 +169,36 @@ TEST_F(DecodePipeline, FadeLongerThanThePieceStartsBelowFullLevelAndZeroFadeNotA
     ASSERT_TRUE(unfaded.InitAndStart(playlist.Write().c_str(), 0, 0));
     std::vector<float> values = unfaded.PlayToEnd();
     EXPECT_EQ(values.back(), Straight(0, 44099, 1));
+}
+
+TEST_F(DecodePipeline, RefusedRearrangementKeepsThePieceAndWherePlaybackStands) {
+    Playlist playlist;
+    playlist.Sample(1, AdtsFile(50, 0))
+        .Sample(2, AdtsFile(3, 0))
+        .Intro(1)
+        .Outro(2)
+        .Meta("DefaultDuration", "1");
+    Load(playlist);
+    EngineProbe untouched;
+    ASSERT_TRUE(untouched.InitAndStart(playlist.Write().c_str(), 0, 0));
+    const std::vector<float> expected = untouched.PlayToEnd();
+
+    const DecodedBlock first = Next();
+    std::vector<float> values(first.samples, first.samples + first.sampleCount);
+    const std::vector<SampleId> list = engine.GetPlayList();
+    // Without a sequence nothing fills 100 s.
+    EXPECT_FALSE(engine.Rearrange(100 * kUnitsPerSecond));
+    EXPECT_EQ(engine.GetPlayList(), list);
+    EXPECT_EQ(engine.RequestedDuration(), kUnitsPerSecond);
+    const std::vector<float> rest = engine.PlayToEnd();
+    values.insert(values.end(), rest.begin(), rest.end());
+    EXPECT_EQ(values, expected);
+
+    // A length that is covered starts the new piece from its beginning.
+    ASSERT_TRUE(engine.Rearrange(kUnitsPerSecond / 2));
+    const std::vector<float> shorter = engine.PlayToEnd();
+    ASSERT_EQ(shorter.size(), 44100u);
+    EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), expected.begin()));
 }
 
 TEST_F(DecodePipeline, FailsWhereTheFormatChangesOrASampleIsMissing) {

@@ -229,20 +229,16 @@ HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
         return E_FAIL;
     }
     // Unconnected, the pin has no streaming thread: the engine is ours alone here.
-    StopPlayback();
-    requestedDuration = duration;
-    const bool arranged = Arrange(duration);
-    StartPlayback();
-    if (!arranged) {
-        return E_FAIL;
-    }
     REFERENCE_TIME current = 0;
-    REFERENCE_TIME stop = requestedDuration;
     {
         CAutoLock lock(&seekingLock);  // the seeking state
-        m_rtDuration = requestedDuration;
         current = StreamPosition();
+        if (!Rearrange(duration)) {
+            return E_FAIL;
+        }
+        m_rtDuration = requestedDuration;
     }
+    REFERENCE_TIME stop = duration;
     return SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
                         AM_SEEKING_AbsolutePositioning);
 }
