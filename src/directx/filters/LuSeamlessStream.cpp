@@ -89,6 +89,18 @@ REFERENCE_TIME CLuSeamlessStream::StreamPosition() const {
 
 HRESULT CLuSeamlessStream::OnThreadStartPlay() {
     discontinuityPending = true;
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    double rate = 1.0;
+    {
+        CAutoLock lock(&seekingLock);  // the seeking state
+        start = m_rtStart;
+        stop = m_rtStop;
+        rate = m_dRateSeeking;
+    }
+    // Downstream learns where the samples that follow lie in the piece. What it answers does
+    // not change what is delivered.
+    DeliverNewSegment(start, stop, rate);
     return S_OK;
 }
 
