@@ -51,6 +51,21 @@ HRESULT CSourceStream::Inactive() {
     return hr;
 }
 
+void CSourceStream::EndStreaming() {
+    CAutoLock lock(m_pLock);  // the filter neither starts nor ends the thread meanwhile
+    if (!ThreadExists()) {
+        return;
+    }
+    // The flush frees a thread that a paused peer holds in Receive; the decommit one that
+    // waits for a buffer.
+    DeliverBeginFlush();
+    CBaseOutputPin::Inactive();
+    Stop();
+    Exit();
+    Close();
+    DeliverEndFlush();
+}
+
 DWORD CSourceStream::ThreadProc() {
     DWORD command = 0;
     do {

@@ -32,6 +32,8 @@ CLuSeamlessStream::CLuSeamlessStream(const wchar_t* path, CSource* filter, HRESU
 }
 
 CLuSeamlessStream::~CLuSeamlessStream() {
+    // A host may let go of the filter while it runs: the thread must not outlive the engine.
+    EndStreaming();
     CAutoLock lock(&seekingLock);  // no block in production while the engine is torn down
     ReleaseEngine();
 }
