@@ -119,24 +119,50 @@ TEST_F(DecodePipeline, EndsOnTheExactValueOfTheRequestedDuration) {
     Next(kEndOfStream);
 }
 
-TEST_F(DecodePipeline, FadesOutLinearlyOverTheBlocksThatBeginInTheWindow) {
-    Playlist playlist;
-    playlist.Sample(1, AdtsFile(50, 0))
+// One second of stereo with a fade over its last half second.
+Playlist& FadingPlaylist(Playlist& playlist) {
+    return playlist.Sample(1, AdtsFile(50, 0))
         .Sample(2, AdtsFile(3, 0))
         .Intro(1)
         .Outro(2)
         .Meta("DefaultDuration", "1")
         .Meta("DefaultFadingDuration", "0.5");
-    Load(playlist);
+}
+
+TEST_F(DecodePipeline, FadesOutLinearlyFromTheFirstFrameOfTheWindow) {
+    Playlist playlist;
+    Load(FadingPlaylist(playlist));
     std::vector<float> values = engine.PlayToEnd();
     ASSERT_EQ(values.size(), 88200u);
-    // The window holds 22050 sample frames; the first block to begin inside it starts at 22976.
+    // The window holds the last 22050 sample frames, from inside the block that starts at
+    // frame 21952: its first 98 frames play at full level, the rest fade.
     for (std::int64_t p = 0; p < 44100; ++p) {
         float expected = Straight(0, p, 1);
-        if (p >= 22976) {
+        if (p >= 22050) {
             expected *= static_cast<float>(static_cast<double>(44100 - p) / 22050.0);
         }
         ASSERT_EQ(values[2 * p + 1], expected) << p;
+    }
+}
+
+TEST_F(DecodePipeline, SeekGivesStraightPlayAtEveryTargetAroundTheFadeStart) {
+    Playlist playlist;
+    const std::wstring path = FadingPlaylist(playlist).Write();
+    Load(playlist);
+    const std::vector<float> straight = engine.PlayToEnd();
+    // Frames: the window's start and its neighbours, inside the block that straddles it, that
+    // block's start and end.
+    for (std::int64_t frame : {22050, 22049, 22051, 21952, 21953, 22000, 22975, 22976, 22977}) {
+        SCOPED_TRACE(frame);
+        EngineProbe sought;
+        ASSERT_TRUE(sought.InitAndStart(path.c_str(), 0, 0));
+        sought.SetFadingDuration(kUnitsPerSecond / 2);
+        const REFERENCE_TIME target = (frame * kUnitsPerSecond + 44099) / 44100;
+        ASSERT_TRUE(sought.Seek(target));
+        const auto from = static_cast<std::size_t>(sought.samplesDelivered);
+        const std::vector<float> values = sought.PlayToEnd();
+        ASSERT_EQ(values.size(), straight.size() - from);
+        EXPECT_TRUE(std::equal(values.begin(), values.end(), straight.begin() + from));
     }
 }
 
