@@ -63,10 +63,9 @@ bool CLuSeamlessEngine::StopPlayback() {
 }
 
 void CLuSeamlessEngine::ReleaseEngine() {
-    if (started) {
-        started = false;
-        CloseCurrentFile();
-    }
+    // A start that failed after opening leaves a file open as well.
+    started = false;
+    CloseCurrentFile();
     decoder.FreeDecoderLibrary();
     document.SampleFolder.clear();
 }

@@ -73,8 +73,11 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
         // The decoder yields nothing for the first frame it is given: the frame before the
         // target's takes that place, so the target's frame decodes as in straight play.
         const unsigned char reserved[RBDEC_RESERVED_SIZE] = {};
+        // A frame that straight play could not decode fails the seek as it fails the play.
         DecodedBlock warmUp{};
-        decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved);
+        if (decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved) != 0) {
+            return false;
+        }
     }
     // Whole sample frames, so that the piece still ends on a frame boundary.
     samplesDelivered = inPiece * static_cast<std::int64_t>(channels);

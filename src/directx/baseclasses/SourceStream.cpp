@@ -30,10 +30,15 @@ HRESULT CSourceStream::Active() {
         return E_FAIL;
     }
     hr = Init();
-    if (FAILED(hr)) {
-        return hr;
+    if (SUCCEEDED(hr)) {
+        hr = Pause();
     }
-    return Pause();
+    if (FAILED(hr)) {
+        // A thread that did not start streaming is ended, so that the next start can create one.
+        Exit();
+        Close();
+    }
+    return hr;
 }
 
 HRESULT CSourceStream::Inactive() {
@@ -106,7 +111,12 @@ DWORD CSourceStream::ThreadProc() {
 }
 
 HRESULT CSourceStream::DoBufferProcessingLoop() {
-    OnThreadStartPlay();
+    HRESULT started = OnThreadStartPlay();
+    if (FAILED(started)) {
+        DeliverEndOfStream();
+        m_pFilter->NotifyEvent(EC_ERRORABORT, started, 0);
+        return started;
+    }
     DWORD command = 0;
     do {
         while (!CheckRequest(&command)) {

@@ -182,16 +182,14 @@ bool CLuSeamlessStream::HaltStreaming() {
     return true;
 }
 
-void CLuSeamlessStream::ResumeStreaming() {
+HRESULT CLuSeamlessStream::ResumeStreaming() {
     DeliverEndFlush();
-    Run();
+    return Run();
 }
 
-void CLuSeamlessStream::RestartStreaming() {
+HRESULT CLuSeamlessStream::RestartStreaming() {
     CAutoLock state(m_pFilter->StateLock());  // the filter neither starts nor ends the thread
-    if (HaltStreaming()) {
-        ResumeStreaming();
-    }
+    return HaltStreaming() ? ResumeStreaming() : S_OK;
 }
 
 HRESULT CLuSeamlessStream::ChangeStart() {
@@ -208,10 +206,11 @@ HRESULT CLuSeamlessStream::ChangeStart() {
         framesSinceStart = 0;
         sought = Seek(m_rtStart);
     }
-    if (halted) {
-        ResumeStreaming();
+    if (!halted) {
+        return sought ? S_OK : E_FAIL;
     }
-    return sought ? S_OK : E_FAIL;
+    const HRESULT resumed = ResumeStreaming();
+    return sought ? resumed : E_FAIL;
 }
 
 HRESULT CLuSeamlessStream::ChangeStop() {
@@ -221,8 +220,7 @@ HRESULT CLuSeamlessStream::ChangeStop() {
             return S_OK;
         }
     }
-    RestartStreaming();
-    return S_OK;
+    return RestartStreaming();
 }
 
 HRESULT CLuSeamlessStream::ChangeRate() {
@@ -234,8 +232,7 @@ HRESULT CLuSeamlessStream::ChangeRate() {
             return E_FAIL;
         }
     }
-    RestartStreaming();
-    return S_OK;
+    return RestartStreaming();
 }
 
 HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {

@@ -41,10 +41,11 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
     // Flushes downstream and stops the streaming thread's buffer loop; false when there is no
     // thread.
     bool HaltStreaming();
-    // Ends the flush and lets the halted thread start its buffer loop again.
-    void ResumeStreaming();
-    // Both, where the stream stands.
-    void RestartStreaming();
+    // Ends the flush and lets the halted thread start its buffer loop again; the thread's
+    // answer.
+    HRESULT ResumeStreaming();
+    // Both, where the stream stands; S_OK when there is no thread.
+    HRESULT RestartStreaming();
 
     std::uint32_t formatChannels = 0;
     std::uint32_t formatSampleRate = 0;
