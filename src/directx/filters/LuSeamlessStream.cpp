@@ -236,10 +236,12 @@ HRESULT CLuSeamlessStream::ChangeRate() {
 }
 
 HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
+    // Held until the piece is arranged: the pin is not connected, and has no streaming thread,
+    // meanwhile.
+    CAutoLock state(m_pFilter->StateLock());
     if (IsConnected()) {
         return E_FAIL;
     }
-    // Unconnected, the pin has no streaming thread: the engine is ours alone here.
     REFERENCE_TIME current = 0;
     {
         CAutoLock lock(&seekingLock);  // the seeking state
@@ -252,4 +254,14 @@ HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
     REFERENCE_TIME stop = duration;
     return SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
                         AM_SEEKING_AbsolutePositioning);
+}
+
+HRESULT CLuSeamlessStream::ChangeFadingDuration(REFERENCE_TIME duration) {
+    CAutoLock state(m_pFilter->StateLock());  // not connected, no streaming thread, meanwhile
+    if (IsConnected()) {
+        return E_FAIL;
+    }
+    CAutoLock lock(&seekingLock);  // the engine
+    SetFadingDuration(duration);
+    return S_OK;
 }

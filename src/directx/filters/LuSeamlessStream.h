@@ -23,8 +23,10 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
     // Arranges the piece anew for duration, unless the pin is connected, and goes on from the
-    // current stream position.
+    // current stream position. A duration that cannot be covered changes nothing.
     HRESULT ChangeDuration(REFERENCE_TIME duration);
+    // The fade-out's length, unless the pin is connected.
+    HRESULT ChangeFadingDuration(REFERENCE_TIME duration);
 
   protected:
     HRESULT FillBuffer(IMediaSample* sample) override;
