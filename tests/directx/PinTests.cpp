@@ -269,7 +269,7 @@ class StingyAllocator : public IMemAllocator {
     ComPtr<IMemAllocator> system;
 };
 
-TEST_F(OutputPin, AsksForOneBufferOfOneBlock) {
+TEST_F(OutputPin, AsksForSeveralBuffersOfOneBlockEach) {
     for (int channels : {2, 1}) {
         SCOPED_TRACE(channels);
         ComposedPlaylistOptions options;
@@ -280,11 +280,12 @@ TEST_F(OutputPin, AsksForOneBufferOfOneBlock) {
         ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(
             CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
             reinterpret_cast<void**>(allocator.GetAddressOf())));
-        ALLOCATOR_PROPERTIES proposed = {4, 100, 8, 16};
+        // Slack behind a renderer that holds samples: the next block is made meanwhile.
+        ALLOCATOR_PROPERTIES proposed = {2, 100, 8, 16};
         EXPECT_EQ(pin->DecideBufferSize(allocator.Get(), &proposed), S_OK);
         ALLOCATOR_PROPERTIES granted = {};
         ASSERT_EQ(allocator->GetProperties(&granted), S_OK);
-        EXPECT_EQ(granted.cBuffers, 1);
+        EXPECT_EQ(granted.cBuffers, 4);
         EXPECT_EQ(granted.cbBuffer, channels * 4096);
         EXPECT_EQ(granted.cbAlign, 8);  // alignment and prefix as proposed
         EXPECT_EQ(granted.cbPrefix, 16);
@@ -383,12 +384,12 @@ TEST_F(OutputPin, ConnectionNeedsMemoryTransportAndAnAllocatorThatGrantsTheBuffe
     TestInputPin generous;
     generous.ownAllocator = system.Get();
     generous.hasRequirements = true;
-    generous.requirements = {3, 10, 16, 8};
+    generous.requirements = {6, 10, 16, 8};
     ASSERT_EQ(output->Connect(&generous, nullptr), S_OK);
     EXPECT_EQ(generous.notified, system.Get());
     ALLOCATOR_PROPERTIES granted = {};
     ASSERT_EQ(system->GetProperties(&granted), S_OK);
-    EXPECT_EQ(granted.cBuffers, 1);
+    EXPECT_EQ(granted.cBuffers, 6);  // as many as the peer needs, when more than the pin's
     EXPECT_EQ(granted.cbBuffer, 8192);
     EXPECT_EQ(granted.cbAlign, 16);
     EXPECT_EQ(granted.cbPrefix, 8);

@@ -1,6 +1,7 @@
 #include "LuSeamlessStream.h"
 
 #include <mmreg.h>
+#include <algorithm>
 #include <cstring>
 
 #include "Pcm16Delivery.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr std::uint32_t kBytesPerValue = 2;
+// Samples in flight: about 93 ms of audio in blocks of 1024 frames.
+constexpr long kBufferCount = 4;
 
 static_assert(sizeof(WAVEFORMATEX) == 18, "the format block is the packed WAVEFORMATEX");
 
@@ -162,7 +165,9 @@ HRESULT CLuSeamlessStream::DecideBufferSize(IMemAllocator* allocator,
     if (allocator == nullptr || proposed == nullptr) {
         return E_POINTER;
     }
-    proposed->cBuffers = 1;
+    // Behind a renderer that holds samples until their time, the next blocks are made
+    // meanwhile; a peer that needs more buffers gets them.
+    proposed->cBuffers = std::max(proposed->cBuffers, kBufferCount);
     proposed->cbBuffer = static_cast<long>(Pcm16BufferBytes(formatChannels));
     ALLOCATOR_PROPERTIES granted = {};
     HRESULT hr = allocator->SetProperties(proposed, &granted);
