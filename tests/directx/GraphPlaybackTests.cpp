@@ -94,16 +94,7 @@ TEST_F(GraphPlayback, SeekThroughTheGraphStartsAtTimeZeroFromThere) {
     ASSERT_EQ(graph.graphSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                                AM_SEEKING_NoPositioning),
               S_OK);
-    const DWORD deadline = GetTickCount() + 20000;
-    long code = 0;
-    while (code != EC_COMPLETE && static_cast<LONG>(deadline - GetTickCount()) > 0) {
-        LONG_PTR first = 0;
-        LONG_PTR second = 0;
-        if (graph.events->GetEvent(&code, &first, &second, 100) == S_OK) {
-            graph.events->FreeEventParams(code, first, second);
-        }
-    }
-    ASSERT_EQ(code, EC_COMPLETE);
+    ASSERT_TRUE(WaitForEvent(graph.events.Get(), EC_COMPLETE, 20000));
     graph.Take(samples, pcm);
     EXPECT_TRUE(pcm == expected.pcm) << pcm.size() << " values, expected " << expected.pcm.size();
     EXPECT_EQ(ExpectTimeline(samples, expected, 1.0), onlyFirst);

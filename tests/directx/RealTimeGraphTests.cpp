@@ -114,24 +114,6 @@ class RealTimeGraph : public ::testing::Test {
         }
     }
 
-    // Waits for the end of the stream; false when it does not come within the timeout.
-    bool WaitForCompletion(DWORD timeoutMilliseconds) {
-        const DWORD deadline = GetTickCount() + timeoutMilliseconds;
-        while (static_cast<LONG>(deadline - GetTickCount()) > 0) {
-            long code = 0;
-            LONG_PTR first = 0;
-            LONG_PTR second = 0;
-            if (events->GetEvent(&code, &first, &second, 50) == S_OK) {
-                events->FreeEventParams(code, first, second);
-                if (code == EC_COMPLETE) {
-                    return true;
-                }
-                EXPECT_NE(code, EC_ERRORABORT);
-            }
-        }
-        return false;
-    }
-
     REFERENCE_TIME Position() {
         LONGLONG position = -1;
         EXPECT_EQ(seeking->GetCurrentPosition(&position), S_OK);
@@ -159,7 +141,7 @@ class RealTimeGraph : public ::testing::Test {
                   S_OK);
         const std::size_t before = SinkRecording().size();
         EXPECT_HRESULT_SUCCEEDED(control->Run());
-        EXPECT_TRUE(WaitForCompletion(10000));
+        EXPECT_TRUE(WaitForEvent(events.Get(), EC_COMPLETE, 10000));
         Wait(800);  // the renderer still holds about 165 ms at the end of the stream
         return LongestPlayed(SinkRecording(), before, expected.pcm);
     }
@@ -192,7 +174,7 @@ TEST_F(RealTimeGraph, PlaysInRealTimeWhatTheEngineRenders) {
     const Clock::time_point start = Clock::now();
     ASSERT_HRESULT_SUCCEEDED(control->Run());
     ExpectPositionsFollowTheClock(0, 3000);
-    ASSERT_TRUE(WaitForCompletion(10000));
+    ASSERT_TRUE(WaitForEvent(events.Get(), EC_COMPLETE, 10000));
     // The end comes when the piece has played, not as fast as the samples are made.
     const REFERENCE_TIME took = Since(start);
     EXPECT_GT(took, kPiece - 5 * kSecond / 10);
@@ -222,7 +204,7 @@ TEST_F(RealTimeGraph, PausesSeeksWhileRunningStopsAndPlaysAgain) {
               S_OK);
     const Clock::time_point sought = Clock::now();
     ExpectPositionsFollowTheClock(target, 1000);
-    ASSERT_TRUE(WaitForCompletion(10000));
+    ASSERT_TRUE(WaitForEvent(events.Get(), EC_COMPLETE, 10000));
     EXPECT_GT(Since(sought), kPiece - target - 5 * kSecond / 10);
 
     // Stopped and started again from the start, the whole piece plays once more.

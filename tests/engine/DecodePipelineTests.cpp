@@ -20,6 +20,15 @@ AdtsFrameFields Shape(int rateIndex, int channelConfiguration) {
     return fields;
 }
 
+// One second of stereo: an intro of 50 frames and an outro of 3.
+Playlist& OneSecond(Playlist& playlist) {
+    return playlist.Sample(1, AdtsFile(50, 0))
+        .Sample(2, AdtsFile(3, 0))
+        .Intro(1)
+        .Outro(2)
+        .Meta("DefaultDuration", "1");
+}
+
 class DecodePipeline : public ::testing::Test {
   protected:
     void Load(Playlist& playlist, REFERENCE_TIME presetDuration = 0,
@@ -104,11 +113,7 @@ TEST_F(DecodePipeline, PendingSkipDropsValuesBeforeDelivering) {
 
 TEST_F(DecodePipeline, EndsOnTheExactValueOfTheRequestedDuration) {
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(50, 0))
-        .Sample(2, AdtsFile(3, 0))
-        .Intro(1)
-        .Outro(2)
-        .Meta("DefaultDuration", "1");
+    OneSecond(playlist);
     Load(playlist);
     std::vector<float> values = engine.PlayToEnd();
     ASSERT_EQ(values.size(), 88200u);
@@ -121,12 +126,7 @@ TEST_F(DecodePipeline, EndsOnTheExactValueOfTheRequestedDuration) {
 
 // One second of stereo with a fade over its last half second.
 Playlist& FadingPlaylist(Playlist& playlist) {
-    return playlist.Sample(1, AdtsFile(50, 0))
-        .Sample(2, AdtsFile(3, 0))
-        .Intro(1)
-        .Outro(2)
-        .Meta("DefaultDuration", "1")
-        .Meta("DefaultFadingDuration", "0.5");
+    return OneSecond(playlist).Meta("DefaultFadingDuration", "0.5");
 }
 
 TEST_F(DecodePipeline, FadesOutLinearlyFromTheFirstFrameOfTheWindow) {
@@ -181,11 +181,7 @@ TEST(ApplyFadeOut, GainIsFixedPerSampleFrame) {
 
 TEST_F(DecodePipeline, FadeLongerThanThePieceStartsBelowFullLevelAndZeroFadeNotAtAll) {
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(50, 0))
-        .Sample(2, AdtsFile(3, 0))
-        .Intro(1)
-        .Outro(2)
-        .Meta("DefaultDuration", "1");
+    OneSecond(playlist);
     Load(playlist, 0, 2 * kUnitsPerSecond);
     std::vector<float> faded = engine.PlayToEnd();
     ASSERT_EQ(faded.size(), 88200u);
@@ -199,11 +195,7 @@ TEST_F(DecodePipeline, FadeLongerThanThePieceStartsBelowFullLevelAndZeroFadeNotA
 
 TEST_F(DecodePipeline, RefusedRearrangementKeepsThePieceAndWherePlaybackStands) {
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(50, 0))
-        .Sample(2, AdtsFile(3, 0))
-        .Intro(1)
-        .Outro(2)
-        .Meta("DefaultDuration", "1");
+    OneSecond(playlist);
     Load(playlist);
     EngineProbe untouched;
     ASSERT_TRUE(untouched.InitAndStart(playlist.Write().c_str(), 0, 0));

@@ -111,7 +111,7 @@ DWORD CSourceStream::ThreadProc() {
 }
 
 HRESULT CSourceStream::DoBufferProcessingLoop() {
-    HRESULT started = OnThreadStartPlay();
+    const HRESULT started = OnThreadStartPlay();
     if (FAILED(started)) {
         DeliverEndOfStream();
         m_pFilter->NotifyEvent(EC_ERRORABORT, started, 0);

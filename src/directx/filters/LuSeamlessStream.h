@@ -49,11 +49,11 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
     // Both, where the stream stands; S_OK when there is no thread.
     HRESULT RestartStreaming();
 
-    std::uint32_t formatChannels = 0;
-    std::uint32_t formatSampleRate = 0;
     // Where the stream stands: the start position and the time of the frames since.
     REFERENCE_TIME StreamPosition() const;
 
+    std::uint32_t formatChannels = 0;
+    std::uint32_t formatSampleRate = 0;
     bool discontinuityPending = false;
     std::int64_t framesSinceStart = 0;
     // Held for every block produced, every repositioning and the seeking state, so that the
