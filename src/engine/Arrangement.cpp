@@ -15,6 +15,10 @@ std::int64_t SamplesOf(REFERENCE_TIME duration) {
 
 }  // namespace
 
+std::int64_t CLuSeamlessEngine::SampleFrames(SampleId id) const {
+    return SamplesOf(SampleDuration(id));
+}
+
 bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
     return !started && ArrangePlayList(duration);
 }
@@ -114,9 +118,13 @@ bool CLuSeamlessEngine::ArrangePlayList(REFERENCE_TIME duration) {
 }
 
 bool CLuSeamlessEngine::CoversRequestedDuration() const {
+    return ArrangedDuration() >= requestedDuration;
+}
+
+REFERENCE_TIME CLuSeamlessEngine::ArrangedDuration() const {
     REFERENCE_TIME total = 0;
     for (SampleId id : PlayList) {
         total = SaturatingAdd(total, SampleDuration(id));
     }
-    return total >= requestedDuration;
+    return total;
 }

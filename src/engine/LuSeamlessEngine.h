@@ -45,6 +45,8 @@ class CLuSeamlessEngine {
     // playback position as they were, and gives false.
     bool Rearrange(REFERENCE_TIME duration);
     bool CoversRequestedDuration() const;
+    // The sum of the playing times of all PlayList entries, intro and outro included.
+    REFERENCE_TIME ArrangedDuration() const;
 
     bool Seek(REFERENCE_TIME t);
 
@@ -59,6 +61,8 @@ class CLuSeamlessEngine {
 
     // Playing time of a sample; 0 for an id the table does not hold.
     REFERENCE_TIME SampleDuration(SampleId id) const;
+    // Sample frames a sample delivers, from its playing time; 0 for an id the table does not hold.
+    std::int64_t SampleFrames(SampleId id) const;
 
     const ScalableAudioDocument& Document() const { return document; }
     const std::map<SampleId, REFERENCE_TIME>& GetSampleDurationTable() const {
