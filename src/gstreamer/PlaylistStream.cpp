@@ -1,8 +1,8 @@
 #include "PlaylistStream.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "ConvertToPcm16.h"
 #include "FailureReasons.h"
 #include "Nanoseconds.h"
 #include "Platform.h"
@@ -16,6 +16,8 @@ namespace {
 // Frames a buffer holds: several blocks, so that GStreamer's work for each buffer adds next to
 // nothing to the decoding. 8192 frames are 186 ms at 44.1 kHz.
 constexpr std::uint64_t kBufferFrames = 8192;
+// The most a block the pin's buffer takes can hold.
+constexpr std::uint64_t kBlockFramesAtMost = kPcm16BufferBytesPerChannel / sizeof(std::int16_t);
 
 GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
     return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
@@ -86,42 +88,28 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
     std::uint64_t frames = 0;
     // Whole blocks while another one surely fits.
-    while (frames + kPinBufferValuesPerChannel <= kBufferFrames) {
+    while (frames + kBlockFramesAtMost <= kBufferFrames) {
         const std::uint64_t at = nextFrame + frames;
         if (at >= stopFrame) {
             ended = true;
             break;
         }
-        DecodedBlock block{};
-        const int produced = engine.ProduceBlock(block);
-        // The pin's buffer refuses a larger block, which ends its stream without an error.
-        if (produced == kEndOfStream ||
-            (produced == kBlockDelivered &&
-             block.sampleCount > channels * kPinBufferValuesPerChannel)) {
-            ended = true;
-            break;
-        }
-        if (produced != kBlockDelivered) {
+        std::int64_t values = 0;
+        const Pcm16Delivery delivery = NextBlock(map.data + frames * bytesPerFrame, values);
+        if (delivery == Pcm16Delivery::Failed) {
             // What was delivered before goes out first.
             failed = true;
             deferredFailure = {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
                                PlaybackFailure(location, static_cast<double>(at) / rate)};
             break;
         }
+        if (delivery != Pcm16Delivery::Delivered) {
+            ended = true;
+            break;
+        }
         // Only whole frames are audio; a last block may end inside one.
-        std::uint64_t blockFrames = static_cast<std::uint32_t>(block.sampleCount) / channels;
-        if (blockFrames > stopFrame - at) {
-            blockFrames = stopFrame - at;
-        }
-        const std::size_t values = blockFrames * channels;
-        std::uint8_t* out = map.data + frames * bytesPerFrame;
-        if (floatValues) {
-            std::memcpy(out, block.samples, values * sizeof(float));
-        } else {
-            ConvertToPcm16(block.samples, static_cast<std::int32_t>(values),
-                           reinterpret_cast<std::int16_t*>(out));
-        }
-        frames += blockFrames;
+        frames +=
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(values) / channels, stopFrame - at);
     }
     gst_buffer_unmap(buffer, &map);
     if (frames == 0) {
@@ -141,6 +129,32 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
     }
     nextFrame += frames;
     return Next::Buffer;
+}
+
+Pcm16Delivery PlaylistStream::NextBlock(std::uint8_t* out, std::int64_t& values) {
+    // The 16-bit values and the end of the stream are the pin's.
+    const std::int64_t pinBufferBytes = Pcm16BufferBytes(channels);
+    if (!floatValues) {
+        Pcm16Block block;
+        const Pcm16Delivery delivery =
+            DeliverPcm16Block(engine, reinterpret_cast<std::int16_t*>(out), pinBufferBytes, block);
+        values = block.values;
+        return delivery;
+    }
+    DecodedBlock block{};
+    const int produced = engine.ProduceBlock(block);
+    if (produced == kEndOfStream) {
+        return Pcm16Delivery::EndOfStream;
+    }
+    if (produced != kBlockDelivered) {
+        return Pcm16Delivery::Failed;
+    }
+    values = block.sampleCount;
+    if (values * static_cast<std::int64_t>(sizeof(std::int16_t)) > pinBufferBytes) {
+        return Pcm16Delivery::BlockTooLarge;
+    }
+    std::memcpy(out, block.samples, static_cast<std::size_t>(values) * sizeof(float));
+    return Pcm16Delivery::Delivered;
 }
 
 bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LuSeamlessEngine.h"
+#include "Pcm16Delivery.h"
 
 // What the element was told before it started.
 struct PlaylistSettings {
@@ -45,6 +46,9 @@ class PlaylistStream {
     bool Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure);
 
   private:
+    // The next block into out, as 16-bit values or floats; values counts them.
+    Pcm16Delivery NextBlock(std::uint8_t* out, std::int64_t& values);
+
     CLuSeamlessEngine engine;
     std::string location;
     std::uint32_t channels = 0;
