@@ -1,7 +1,6 @@
 #include "PlaylistStream.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "FailureReasons.h"
 #include "Nanoseconds.h"
@@ -134,27 +133,14 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
 Pcm16Delivery PlaylistStream::NextBlock(std::uint8_t* out, std::int64_t& values) {
     // The 16-bit values and the end of the stream are the pin's.
     const std::int64_t pinBufferBytes = Pcm16BufferBytes(channels);
-    if (!floatValues) {
-        Pcm16Block block;
-        const Pcm16Delivery delivery =
-            DeliverPcm16Block(engine, reinterpret_cast<std::int16_t*>(out), pinBufferBytes, block);
-        values = block.values;
-        return delivery;
-    }
-    DecodedBlock block{};
-    const int produced = engine.ProduceBlock(block);
-    if (produced == kEndOfStream) {
-        return Pcm16Delivery::EndOfStream;
-    }
-    if (produced != kBlockDelivered) {
-        return Pcm16Delivery::Failed;
-    }
-    values = block.sampleCount;
-    if (values * static_cast<std::int64_t>(sizeof(std::int16_t)) > pinBufferBytes) {
-        return Pcm16Delivery::BlockTooLarge;
-    }
-    std::memcpy(out, block.samples, static_cast<std::size_t>(values) * sizeof(float));
-    return Pcm16Delivery::Delivered;
+    Pcm16Block block;
+    const Pcm16Delivery delivery =
+        floatValues
+            ? DeliverFloatBlock(engine, reinterpret_cast<float*>(out), pinBufferBytes, block)
+            : DeliverPcm16Block(engine, reinterpret_cast<std::int16_t*>(out), pinBufferBytes,
+                                block);
+    values = block.values;
+    return delivery;
 }
 
 bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {
