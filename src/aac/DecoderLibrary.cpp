@@ -6,7 +6,8 @@ bool DecoderLibrary::LoadDecoderLibrary() {
 
 bool DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
     const std::wstring name = platform::kDecoderLibraryName;
-    decoderModule = platform::LoadLibraryFile(folder + L"\\" + name);
+    // Without the module's folder the path would name the root of the current drive.
+    decoderModule = folder.empty() ? nullptr : platform::LoadLibraryFile(folder + L"\\" + name);
     if (decoderModule == nullptr) {
         platform::ShowErrorMessage(name + L" can not be loaded!", L"DLL Loading Error");
         return false;

@@ -4,6 +4,13 @@
 #include "LuSeamlessEngine.h"
 #include "StartUpSamples.h"
 
+namespace {
+
+// More samples than a header can state: its 11-bit count field at its largest.
+constexpr std::uint64_t kMostFrameSamples = kAdtsUnstamped;
+
+}  // namespace
+
 bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     // A time before the piece, like one after it, lies in no entry.
     if (!started || streamSampleRate == 0 || streamChannels == 0 || t < 0) {
@@ -41,7 +48,11 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
         for (;;) {
             std::int32_t frameLength = 0;
             std::int32_t frameSamples = 0;
-            if (!frameReader.TakeFrame(current, frameLength, frameSamples)) {
+            // Only a frame whose successor may hold the target can be the one kept; the frames
+            // before are stepped over without a copy.
+            const bool mayBeKept = skippedOutput + 2 * kMostFrameSamples > targetSample;
+            if (!(mayBeKept ? frameReader.TakeFrame(current, frameLength, frameSamples)
+                            : frameReader.SkipFrame(frameLength, frameSamples))) {
                 return false;
             }
             std::uint64_t n = firstFrame ? 0 : static_cast<std::uint64_t>(frameSamples);
