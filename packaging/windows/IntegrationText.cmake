@@ -1,0 +1,15 @@
+# Writes the README's section on Windows hosts (from its heading to the next heading of the
+# same level) to a text file: cmake -DREADME=README.md -DOUTPUT=INTEGRATION.txt -P this file.
+set(heading "## Playing through the real filter")
+file(READ ${README} readme)
+string(FIND "${readme}" "\n${heading}" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "${README} has no section \"${heading}\"")
+endif()
+math(EXPR start "${start} + 1")
+string(SUBSTRING "${readme}" ${start} -1 section)
+string(FIND "${section}" "\n## " end)
+if(NOT end EQUAL -1)
+  string(SUBSTRING "${section}" 0 ${end} section)
+endif()
+file(WRITE ${OUTPUT} "LuSeamless ${VERSION}\n\n${section}\n")
