@@ -275,6 +275,25 @@ check "cmake --install to a prefix gives the layout of the .deb" eval \
 check "cmake --install: the installed luseamless renders the installed demo as the build does" \
     tree_works "$prefix"
 
+# --- The corresponding source ---
+# Every Debian source package in it unpacks, so its files are those its .dsc names.
+source_packages_unpack() {
+    local dsc status=0 count=0
+    for dsc in "$work/source/LuSeamless-$version-source/third-party"/*.dsc; do
+        [ -e "$dsc" ] || break
+        count=$((count + 1))
+        dpkg-source --no-copy -x "$dsc" "$work/source/unpacked-$count" >/dev/null || status=1
+        rm -rf "$work/source/unpacked-$count"
+    done
+    [ $count -gt 0 ] || { echo "no source package"; return 1; }
+    return $status
+}
+mkdir -p "$work/source"
+check "the source tar holds our source and the Debian source packages compiled in" eval \
+    'tar -xf "$dist/LuSeamless-$version-source.tar" -C "$work/source" &&
+     cmp "$work/source/LuSeamless-$version-source/luseamless-$version/CMakeLists.txt" "$repo/CMakeLists.txt" &&
+     source_packages_unpack'
+
 echo "package artifacts: $passed passed, $failed failed"
 [ $failed -eq 0 ] && rm -rf "$work"
 [ $failed -eq 0 ]
