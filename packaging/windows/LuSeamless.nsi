@@ -56,15 +56,12 @@ Section
   ${EndIf}
 
   !insertmacro InstallFiles32 "$INSTDIR"
-  ; A 32-bit process on 64-bit Windows finds the 32-bit regsvr32 in $SYSDIR.
-  !insertmacro RunRegsvr32 "/s" "$INSTDIR\LuSeamless.ax"
   ${If} ${RunningX64}
     !insertmacro InstallFiles64 "$PROGRAMFILES64\LuSeamless"
-    ${DisableX64FSRedirection}
-    !insertmacro RunRegsvr32 "/s" "$PROGRAMFILES64\LuSeamless\LuSeamless.ax"
-    ${EnableX64FSRedirection}
   ${EndIf}
 
+  ; The uninstaller comes before the registrations, so that it can take away what a failed
+  ; one leaves behind.
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "LuSeamless"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -75,6 +72,14 @@ Section
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  ; A 32-bit process on 64-bit Windows finds the 32-bit regsvr32 in $SYSDIR.
+  !insertmacro RunRegsvr32 "/s" "$INSTDIR\LuSeamless.ax"
+  ${If} ${RunningX64}
+    ${DisableX64FSRedirection}
+    !insertmacro RunRegsvr32 "/s" "$PROGRAMFILES64\LuSeamless\LuSeamless.ax"
+    ${EnableX64FSRedirection}
+  ${EndIf}
 SectionEnd
 
 ; Unregisters and removes exactly the files the installer wrote; the folders go only when

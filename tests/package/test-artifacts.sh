@@ -207,6 +207,17 @@ check "win32: lsplay.exe renders the installed demo as the native tool does" \
 check "win32: uninstall.exe /S removes the files and keys" eval \
     'in_wine_until_done "$folder\\uninstall.exe" /S && [ ! -e "$programs" ] &&
      expect_no_key "$filter_key" 32 && expect_no_key "$uninstall_key" 32'
+
+# A filter that cannot register fails the installation, and the uninstaller still clears it.
+cp -r "$tree_win32" "$work/broken-win32"
+echo "no module" >"$work/broken-win32/LuSeamless.ax"
+check "win32: an installer whose filter cannot register builds" \
+    "$repo/packaging/windows/make-installer.sh" "$version" "$work/broken-win32" "$tree_win64" \
+    "$work/broken-setup.exe"
+check "win32: its setup.exe /S fails" eval '! in_wine_until_done "$work/broken-setup.exe" /S'
+check "win32: its uninstall.exe /S removes what it left" eval \
+    'in_wine_until_done "$folder\\uninstall.exe" /S && [ ! -e "$programs" ] &&
+     expect_no_key "$uninstall_key" 32'
 drop_prefix
 
 # --- Each zip, unpacked, registered from its folder ---
