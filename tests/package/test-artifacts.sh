@@ -21,8 +21,10 @@ work=$native/package-tests
 rm -rf "$work"
 mkdir -p "$work"
 
-filter_clsid='{D457BFFE-DDD2-417E-872D-C9C9F80F43EA}'
+# The filter's class identifier, as the header for hosts states it.
+filter_clsid=$(sed -n 's|^// \({[0-9A-F-]*}\): the source filter.*|\1|p' "$repo/include/ILuSeamless.h")
 filter_key="HKLM\\Software\\Classes\\CLSID\\$filter_clsid"
+# The filter mapper's entry, in the category of DirectShow filters (CLSID_LegacyAmFilterCategory).
 mapper_key="HKLM\\Software\\Classes\\CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\$filter_clsid"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LuSeamless'
 render_args=(-d 60 -f 5)
