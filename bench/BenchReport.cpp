@@ -87,10 +87,6 @@ std::string Time(double seconds) {
     return Fixed(seconds * 1e6, 1) + " µs";
 }
 
-std::string Percent(double ratio) {
-    return Fixed(ratio * 100.0, ratio < 0.1 ? 2 : 1) + " %";
-}
-
 std::string Signed(double ratio) {
     const double percent = (ratio - 1.0) * 100.0;
     return (percent >= 0 ? "+" : "") + Fixed(percent, 1) + " %";
@@ -117,14 +113,13 @@ class Table {
 };
 
 void PipelineRows(Table& table, const std::string& folder) {
-    const auto faad = MedianSeconds(ReadJson(folder + "/pipeline.json"));
-    const auto avdec = MedianSeconds(ReadJson(folder + "/pipeline-avdec.json"));
-    const auto engine = Find(faad, "pipeline/engine_pcm16/faad");
-    const auto alone = Find(faad, "pipeline/faad_float");
-    const auto alone16 = Find(faad, "pipeline/faad_pcm16");
+    const auto pipeline = MedianSeconds(ReadJson(folder + "/pipeline.json"));
+    const auto faad2 = MedianSeconds(ReadJson(folder + "/pipeline-faad2.json"));
+    const auto engine = Find(pipeline, "pipeline/engine_pcm16/libavcodec");
+    const auto alone = Find(pipeline, "pipeline/libavcodec_alone");
     const std::string goal = "≤ +3 %";
     if (engine && alone) {
-        table.Row("1. 10-min piece: ProduceBlock + ConvertToPcm16 vs FAAD2 alone (float), time",
+        table.Row("1. 10-min piece: ProduceBlock + ConvertToPcm16 vs libavcodec alone, time",
                   Time(*engine), Time(*alone), Signed(*engine / *alone), goal,
                   *engine / *alone <= 1.03);
     } else {
@@ -132,49 +127,47 @@ void PipelineRows(Table& table, const std::string& folder) {
     }
     const auto totals = ReadTotals(folder + "/callgrind.txt");
     const auto engineIr = Find(totals, "engine");
-    const auto faadIr = Find(totals, "faad");
-    if (engineIr && faadIr) {
+    const auto directIr = Find(totals, "direct");
+    if (engineIr && directIr) {
         table.Row(
             "1. same, instructions (callgrind, " + Fixed(totals.at("seconds"), 0) + " s piece)",
-            Fixed(*engineIr / 1e6, 0) + " M", Fixed(*faadIr / 1e6, 0) + " M",
-            Signed(*engineIr / *faadIr), goal, *engineIr / *faadIr <= 1.03);
+            Fixed(*engineIr / 1e6, 0) + " M", Fixed(*directIr / 1e6, 0) + " M",
+            Signed(*engineIr / *directIr), goal, *engineIr / *directIr <= 1.03);
     } else {
         table.Missing("1. Pipeline overhead, instructions", goal);
     }
-    if (alone16 && alone) {
-        table.Row("1. FAAD2 alone: 16-bit output vs float output", Time(*alone16), Time(*alone),
-                  Signed(*alone16 / *alone), "", std::nullopt);
-    }
-    const auto engineAv = Find(avdec, "pipeline/engine_pcm16/avdec");
-    if (engineAv && engine) {
-        table.Row("1. Engine with the libavcodec decoder vs with FAAD2", Time(*engineAv),
-                  Time(*engine), Fixed(*engine / *engineAv, 2) + "× faster", "", std::nullopt);
+    const auto engineFaad2 = Find(faad2, "pipeline/engine_pcm16/faad2");
+    if (engineFaad2 && engine) {
+        table.Row("1. Engine with the libavcodec decoder vs with the FAAD2 one", Time(*engine),
+                  Time(*engineFaad2), Fixed(*engineFaad2 / *engine, 2) + "× faster", "",
+                  std::nullopt);
     }
 }
 
 void SeekRows(Table& table, const std::string& folder) {
     const auto seek = MedianSeconds(ReadJson(folder + "/seek.json"));
-    const std::string goal = "≤ 2 %";
+    const std::string goal = "≤ 1.20×";
     double worstFlat = 0;
     bool complete = true;
     for (int t : {1, 10, 30, 59}) {
         const std::string ts = std::to_string(t);
-        const auto decode = Find(seek, "seek/faad_decode_to/t:" + ts);
+        const auto floor = Find(seek, "seek/floor/t:" + ts);
         std::vector<std::optional<double>> byEntries;
         for (int entries : {1, 100, 10000}) {
             byEntries.push_back(
                 Find(seek, "seek/engine/entries:" + std::to_string(entries) + "/t:" + ts));
         }
-        if (!decode || !byEntries[0] || !byEntries[1] || !byEntries[2]) {
+        if (!floor || !byEntries[0] || !byEntries[1] || !byEntries[2]) {
             complete = false;
             table.Missing("2. Seek to " + ts + " s", goal);
             continue;
         }
         const double worst = std::max({*byEntries[0], *byEntries[1], *byEntries[2]});
-        table.Row("2. Seek to " + ts + " s of a 60-s sample vs decoding to " + ts +
-                      " s (1 / 100 / 10,000 entries before)",
+        table.Row("2. Seek to " + ts +
+                      " s of a 60-s sample and its first block (1 / 100 / 10,000 entries "
+                      "before) vs its floor (open, walk headers, decode warm-up and target)",
                   Time(*byEntries[0]) + " / " + Time(*byEntries[1]) + " / " + Time(*byEntries[2]),
-                  Time(*decode), Percent(worst / *decode), goal, worst / *decode <= 0.02);
+                  Time(*floor), Fixed(worst / *floor, 2) + "×", goal, worst / *floor <= 1.20);
         worstFlat = std::max(worstFlat, *byEntries[2] / *byEntries[0]);
     }
     if (complete) {
@@ -210,7 +203,7 @@ void LoadRows(Table& table, const std::string& folder) {
 }
 
 void MemoryRows(Table& table, const std::string& folder) {
-    const std::string goal = "≤ 16 MB";
+    const std::string goal = "≤ 16 MiB";
     std::vector<double> peaks;
     for (const auto& [seconds, label] :
          {std::pair<int, const char*>{60, "1 min"}, {3600, "1 hour"}, {10800, "3 hours"}}) {
@@ -220,35 +213,66 @@ void MemoryRows(Table& table, const std::string& folder) {
             table.Missing(row, goal);
             continue;
         }
-        const double mb = cost->value("peak_rss_kib", 0.0) * 1024.0 / 1e6;
-        peaks.push_back(mb);
-        table.Row(row + " (" + Time(cost->value("seconds_min", 0.0)) + ")", Fixed(mb, 1) + " MB",
-                  "", "", goal, mb <= 16.0);
+        const double mib = cost->value("peak_rss_kib", 0.0) / 1024.0;
+        peaks.push_back(mib);
+        table.Row(row + " (" + Time(cost->value("seconds_min", 0.0)) + ")", Fixed(mib, 1) + " MiB",
+                  "", "", goal, mib <= 16.0);
     }
     if (peaks.size() == 3) {
-        const double growth = peaks[2] / peaks[0];
-        table.Row("4. Memory, flat in length: 3 hours vs 1 min", "", "", Fixed(growth, 2) + "×",
-                  "≤ 1.10×", growth <= 1.10);
+        const double growth = peaks[2] - peaks[0];
+        table.Row("4. Memory, flat in length: 3 hours above 1 min", "", "",
+                  Fixed(growth, 2) + " MiB", "≤ 1 MiB", growth <= 1.0);
     }
 }
 
 void PeerRows(Table& table, const std::string& folder) {
     const auto ours = ReadJson(folder + "/peer-luseamless.json");
-    const auto oursAv = ReadJson(folder + "/peer-luseamless-avdec.json");
-    const auto ffmpeg = ReadJson(folder + "/peer-ffmpeg.json");
-    const std::string goal = "≥ 1.00× (at least as fast)";
-    if (!ffmpeg || !ours) {
-        table.Missing("5. Demo at 10 min: luseamless render vs ffmpeg", goal);
+    const auto oursFaad2 = ReadJson(folder + "/peer-luseamless-faad2.json");
+    const auto trimmed = ReadJson(folder + "/peer-ffmpeg.json");
+    const auto concat = ReadJson(folder + "/peer-ffmpeg-concat.json");
+    if (!ours) {
+        table.Missing("5. Demo at 10 min: luseamless render vs ffmpeg", "");
         return;
     }
-    const double theirs = ffmpeg->value("seconds_median", 0.0);
     const double mine = ours->value("seconds_median", 0.0);
-    table.Row("5. Demo at 10 min: luseamless render vs ffmpeg (same arrangement)", Time(mine),
-              Time(theirs), Fixed(theirs / mine, 2) + "× faster", goal, theirs / mine >= 1.0);
-    if (oursAv) {
-        const double av = oursAv->value("seconds_median", 0.0);
-        table.Row("5. same, luseamless with the libavcodec decoder", Time(av), Time(theirs),
-                  Fixed(theirs / av, 2) + "× faster", "", std::nullopt);
+    const std::string concatGoal = "≤ 0.67 (1.5× faster)";
+    if (concat) {
+        const double theirs = concat->value("seconds_median", 0.0);
+        table.Row(
+            "5. Demo at 10 min: luseamless render vs ffmpeg -f concat of the play list's "
+            "files + afade (16-bit WAV), wall time",
+            Time(mine), Time(theirs), Fixed(mine / theirs, 2), concatGoal, mine / theirs <= 0.67);
+    } else {
+        table.Missing("5. Demo at 10 min vs ffmpeg -f concat + afade", concatGoal);
+    }
+    const std::string trimmedGoal = "≥ 1.00× (at least as fast)";
+    if (trimmed) {
+        const double theirs = trimmed->value("seconds_median", 0.0);
+        table.Row("5. same vs ffmpeg trimming every entry as the engine does (filter graph)",
+                  Time(mine), Time(theirs), Fixed(theirs / mine, 2) + "× faster", trimmedGoal,
+                  theirs / mine >= 1.0);
+    } else {
+        table.Missing("5. Demo at 10 min vs trimmed ffmpeg", trimmedGoal);
+    }
+    if (oursFaad2) {
+        const double faad2 = oursFaad2->value("seconds_median", 0.0);
+        table.Row("5. same render with the FAAD2 decoder library vs the libavcodec one",
+                  Time(faad2), Time(mine), Fixed(faad2 / mine, 2) + "× slower", "", std::nullopt);
+    }
+}
+
+void BuildRows(Table& table, const std::string& folder) {
+    const std::string goal = "< 10 min";
+    for (const char* preset : {"win32", "win64"}) {
+        const auto cost = ReadJson(folder + "/build-" + preset + ".json");
+        const std::string row = std::string("6. Clean configure + build of the ") + preset +
+                                " preset, libavcodec included, 2 cores";
+        if (!cost) {
+            table.Missing(row, goal);
+            continue;
+        }
+        const double seconds = cost->value("seconds_min", 0.0);
+        table.Row(row, Time(seconds), "", "", goal, seconds < 600.0);
     }
 }
 
@@ -284,14 +308,15 @@ int main(int argc, char** argv) {
     LoadRows(table, folder);
     MemoryRows(table, folder);
     PeerRows(table, folder);
+    BuildRows(table, folder);
 
     std::ostringstream text;
     text << "# Benchmark results\n\n"
          << "Made by `scripts/bench` on " << Today() << ": " << CpuModel() << ", "
          << std::thread::hardware_concurrency() << " cores, every run pinned to core " << argv[2]
          << ", release build. Times are medians of repeated runs (CPU time inside one process, "
-            "wall time for whole commands); the reference is FAAD2 driven directly on the same "
-            "files unless the row says otherwise.\n\n"
+            "wall time for whole commands); the reference is libavcodec driven directly on the "
+            "same files unless the row says otherwise.\n\n"
          << table.Text();
     std::ofstream out(argv[3], std::ios::trunc);
     out << text.str();

@@ -1,10 +1,13 @@
-// Turns the arrangement that `luseamless arrange --json` prints into the same piece for ffmpeg:
-// every entry's file trimmed to the samples the engine plays from it (after the first frame
-// and the priming, 2624 samples per channel), concatenated in order, cut to the requested
-// duration and faded out linearly over its end.
-//   peer_arrangement ARRANGEMENT.json DOCUMENT FADE_SECONDS FILTER_SCRIPT
-// Writes the filter graph to FILTER_SCRIPT (input k is the k-th entry, output [out]) and
-// prints the input files, one a line.
+// Turns the arrangement that `luseamless arrange --json` prints into the same piece for ffmpeg,
+// in two forms:
+// - FILTER_SCRIPT, a filter graph: every entry's file trimmed to the samples the engine plays
+//   from it (after the first frame and the priming, 2624 samples per channel), concatenated in
+//   order, cut to the requested duration and faded out linearly over its end (input k is the
+//   k-th entry, output [out]);
+// - CONCAT_LIST, what a user would write instead: the entries' files whole, in order, as a list
+//   for ffmpeg's concat demuxer, to be cut and faded by the command.
+//   peer_arrangement ARRANGEMENT.json DOCUMENT FADE_SECONDS FILTER_SCRIPT CONCAT_LIST
+// Prints the filter graph's input files, one a line.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +33,21 @@ std::string NarrowPath(const std::wstring& folder, const std::string& file) {
     return path + file;
 }
 
+// A path inside the single quotes of a concat list: a quote closes, is escaped and reopens.
+std::string ConcatQuoted(const std::string& path) {
+    std::string quoted;
+    for (char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
+    if (argc != 6) {
         std::cerr << "usage: peer_arrangement ARRANGEMENT.json DOCUMENT FADE_SECONDS "
-                     "FILTER_SCRIPT\n";
+                     "FILTER_SCRIPT CONCAT_LIST\n";
         return 2;
     }
     nlohmann::json arrangement;
@@ -58,6 +70,8 @@ int main(int argc, char** argv) {
     const long long fade = static_cast<long long>(std::floor(std::stod(argv[3]) * rate));
 
     std::ofstream script(argv[4], std::ios::trunc);
+    std::ofstream list(argv[5], std::ios::trunc);
+    list << "ffconcat version 1.0\n";
     int inputs = 0;
     for (const auto& entry : arrangement.at("entries")) {
         const long long samples =
@@ -65,7 +79,10 @@ int main(int argc, char** argv) {
         if (samples <= 0) {
             continue;
         }
-        std::cout << NarrowPath(document.SampleFolder, entry.at("file").get<std::string>()) << "\n";
+        const std::string path =
+            NarrowPath(document.SampleFolder, entry.at("file").get<std::string>());
+        std::cout << path << "\n";
+        list << "file '" << ConcatQuoted(path) << "'\n";
         script << "[" << inputs << ":a]atrim=start_sample=" << kStartUpSamples
                << ":end_sample=" << kStartUpSamples + samples << ",asetpts=N/SR/TB[a" << inputs
                << "];\n";
@@ -76,5 +93,5 @@ int main(int argc, char** argv) {
     }
     script << "concat=n=" << inputs << ":v=0:a=1,atrim=end_sample=" << length
            << ",afade=t=out:start_sample=" << length - fade << ":nb_samples=" << fade << "[out]\n";
-    return script.flush() ? 0 : 1;
+    return script.flush() && list.flush() ? 0 : 1;
 }

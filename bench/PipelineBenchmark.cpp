@@ -1,5 +1,5 @@
 // Producing a 10-minute piece through the engine and the 16-bit conversion, against decoding
-// the same frames with FAAD2 alone.
+// the same frames with libavcodec alone.
 #include <benchmark/benchmark.h>
 
 #include <exception>
@@ -10,10 +10,10 @@
 #include "DirectDecoder.h"
 #include "EnginePipeline.h"
 
-// The decoder library beside the program: the FAAD2 stand-in in bin/, the libavcodec one in
-// bin/avdec/.
+// The decoder library beside the program: the libavcodec one in bin/, the FAAD2 one in
+// bin/faad2/.
 #ifndef LUSEAMLESS_BENCH_DECODER
-#define LUSEAMLESS_BENCH_DECODER "faad"
+#define LUSEAMLESS_BENCH_DECODER "libavcodec"
 #endif
 
 namespace {
@@ -65,14 +65,14 @@ void Engine(benchmark::State& state) {
     ReportRealTime(state);
 }
 
-void Faad(benchmark::State& state, bench::FaadOutput output) {
+void Direct(benchmark::State& state) {
     Piece* piece = LoadedPiece(state);
     if (piece == nullptr) {
         return;
     }
     for (auto _ : state) {
-        if (bench::DecodeWithFaad(piece->files, piece->samplesPerChannel, output) < 0) {
-            state.SkipWithError("FAAD2 failed");
+        if (bench::DecodeDirectly(piece->files, piece->samplesPerChannel) < 0) {
+            state.SkipWithError("libavcodec failed");
             return;
         }
     }
@@ -82,12 +82,7 @@ void Faad(benchmark::State& state, bench::FaadOutput output) {
 BENCHMARK(Engine)
     ->Name("pipeline/engine_pcm16/" LUSEAMLESS_BENCH_DECODER)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Faad, float, bench::FaadOutput::kFloat)
-    ->Name("pipeline/faad_float")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Faad, pcm16, bench::FaadOutput::kPcm16)
-    ->Name("pipeline/faad_pcm16")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Direct)->Name("pipeline/libavcodec_alone")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

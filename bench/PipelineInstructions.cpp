@@ -1,6 +1,6 @@
-// Plays the pipeline piece once, through the engine or through FAAD2 alone, for counting
+// Plays the pipeline piece once, through the engine or through libavcodec alone, for counting
 // instructions under callgrind: `valgrind --tool=callgrind --toggle-collect='*MeasuredRun*'
-// pipeline_instructions engine|faad SECONDS`. Loading and arranging are left uncounted.
+// pipeline_instructions engine|direct SECONDS`. Loading and arranging are left uncounted.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -16,17 +16,17 @@ __attribute__((noinline)) std::int64_t MeasuredRunEngine(CLuSeamlessEngine& engi
     return bench::PlayToPcm16(engine);
 }
 
-__attribute__((noinline)) std::int64_t MeasuredRunFaad(const std::vector<std::string>& files,
-                                                       std::int64_t samplesPerChannel) {
-    return bench::DecodeWithFaad(files, samplesPerChannel, bench::FaadOutput::kFloat);
+__attribute__((noinline)) std::int64_t MeasuredRunDirect(const std::vector<std::string>& files,
+                                                         std::int64_t samplesPerChannel) {
+    return bench::DecodeDirectly(files, samplesPerChannel);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
-    if (mode != "engine" && mode != "faad") {
-        std::cerr << "usage: pipeline_instructions engine|faad SECONDS\n";
+    if (mode != "engine" && mode != "direct") {
+        std::cerr << "usage: pipeline_instructions engine|direct SECONDS\n";
         return 2;
     }
     try {
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             static_cast<std::int64_t>(seconds * bench::kSampleRate);
         const std::int64_t result =
             mode == "engine" ? MeasuredRunEngine(engine)
-                             : MeasuredRunFaad(bench::PlayListFiles(engine), samplesPerChannel);
+                             : MeasuredRunDirect(bench::PlayListFiles(engine), samplesPerChannel);
         if (result < 0) {
             std::cerr << mode << ": playback failed\n";
             return 1;

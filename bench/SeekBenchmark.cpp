@@ -1,19 +1,28 @@
-// Seek to t inside a 60-second sample, against decoding that sample from its start to t with
-// FAAD2 alone; with 1, 100 and 10,000 play-list entries before the sample.
+// Seek to t inside a 60-second sample, with 1, 100 and 10,000 play-list entries before the
+// sample, and the first block played from there; against the floor of such a seek: opening the
+// file and a decoder, walking the frame headers to the frame that holds t, and decoding the
+// frame before it (the warm-up) and that frame.
 #include <benchmark/benchmark.h>
 
 #include <exception>
 #include <map>
 #include <memory>
 
+#include "AdtsFrameReader.h"
 #include "BenchDocuments.h"
 #include "BenchSamples.h"
-#include "DirectDecoder.h"
+#include "DecoderLibrary.h"
 
 namespace {
 
+// The arrangement of a duration one unit into the long sample, played on to the long sample's
+// end, so that a block follows every target.
+struct SeekEngine : CLuSeamlessEngine {
+    void PlayOnTo(REFERENCE_TIME duration) { requestedDuration = duration; }
+};
+
 struct SeekPiece {
-    CLuSeamlessEngine engine;
+    SeekEngine engine;
     REFERENCE_TIME longSampleStart = 0;
 };
 
@@ -26,14 +35,19 @@ SeekPiece* StartedPiece(benchmark::State& state, std::int64_t entries) {
     }
     try {
         auto started = std::make_unique<SeekPiece>();
-        CLuSeamlessEngine& engine = started->engine;
+        SeekEngine& engine = started->engine;
         engine.InitEngine(bench::Widen(bench::SeekDocument()).c_str());
         const REFERENCE_TIME shortSample = engine.SampleDuration(engine.Document().IntroSampleId);
         started->longSampleStart = entries * shortSample;
         if (!engine.SetDuration(started->longSampleStart + 1) ||
             engine.GetPlayList().size() != static_cast<std::size_t>(entries) + 1 ||
-            engine.GetPlayList().back() != bench::kLongSample || !engine.StartPlayback()) {
+            engine.GetPlayList().back() != bench::kLongSample) {
             state.SkipWithError("cannot arrange the seek piece");
+            return nullptr;
+        }
+        engine.PlayOnTo(started->longSampleStart + engine.SampleDuration(bench::kLongSample));
+        if (!engine.StartPlayback()) {
+            state.SkipWithError("cannot start the seek piece");
             return nullptr;
         }
         piece = std::move(started);
@@ -50,29 +64,67 @@ void Seek(benchmark::State& state) {
         return;
     }
     const REFERENCE_TIME target = piece->longSampleStart + state.range(1) * kUnitsPerSecond;
+    DecodedBlock block{};
     for (auto _ : state) {
-        if (!piece->engine.Seek(target)) {
+        if (!piece->engine.Seek(target) || piece->engine.ProduceBlock(block) != kBlockDelivered) {
             state.SkipWithError("Seek failed");
             return;
         }
     }
 }
 
-void DecodeTo(benchmark::State& state) {
-    std::vector<std::string> files;
+// Per channel: the samples every file starts with that playback leaves out, after the first
+// frame's, and the samples of a frame.
+constexpr std::int64_t kPrimingSamples = 1600;
+constexpr std::int64_t kFrameSamples = 1024;
+
+void Floor(benchmark::State& state) {
+    std::wstring path;
+    DecoderLibrary library;
     try {
-        files = {bench::LongSampleFile()};
+        path = bench::Widen(bench::LongSampleFile());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
     }
-    const std::int64_t samples = state.range(0) * bench::kSampleRate;
+    if (!library.LoadDecoderLibrary()) {
+        state.SkipWithError("cannot load the decoder library");
+        return;
+    }
+    // The first frame yields nothing; sample s of playback comes out of the frame after it
+    // that holds decoded sample s + priming.
+    const std::int64_t target = state.range(0) * bench::kSampleRate;
+    const std::int64_t targetFrame = 1 + (target + kPrimingSamples) / kFrameSamples;
+    const unsigned char reserved[RBDEC_RESERVED_SIZE] = {};
+    AdtsFrameReader reader{};
+    unsigned char frames[2][kAdtsBufferSize];
     for (auto _ : state) {
-        if (bench::DecodeWithFaad(files, samples, bench::FaadOutput::kFloat) < 0) {
-            state.SkipWithError("FAAD2 failed");
+        reader.Reset();
+        void* handle = nullptr;
+        if (!reader.OpenFile(path) ||
+            library.openAdts(&handle, reader.readBuffer, reader.bytesBuffered, reserved) != 0) {
+            state.SkipWithError("cannot open the sample");
+            return;
+        }
+        std::int32_t length[2] = {};
+        std::int32_t samples = 0;
+        bool decoded = true;
+        for (std::int64_t i = 0; i + 1 < targetFrame && decoded; ++i) {
+            decoded = reader.SkipFrame(length[0], samples);
+        }
+        for (int i = 0; i < 2 && decoded; ++i) {
+            DecodedBlock block{};
+            decoded = reader.TakeFrame(frames[i], length[i], samples) &&
+                      library.decodeFrame(handle, frames[i], length[i], &block, reserved) == 0;
+        }
+        library.close(handle);
+        reader.Close();
+        if (!decoded) {
+            state.SkipWithError("cannot decode the sample");
             return;
         }
     }
+    library.FreeDecoderLibrary();
 }
 
 BENCHMARK(Seek)
@@ -80,8 +132,8 @@ BENCHMARK(Seek)
     ->ArgNames({"entries", "t"})
     ->ArgsProduct({{1, 100, 10000}, {1, 10, 30, 59}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(DecodeTo)
-    ->Name("seek/faad_decode_to")
+BENCHMARK(Floor)
+    ->Name("seek/floor")
     ->ArgName("t")
     ->Args({1})
     ->Args({10})

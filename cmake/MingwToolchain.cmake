@@ -3,9 +3,17 @@
 set(CMAKE_SYSTEM_NAME Windows)
 
 # The posix thread model: the win32 one has no std::thread or std::mutex.
-set(CMAKE_C_COMPILER ${LUSEAMLESS_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${LUSEAMLESS_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${LUSEAMLESS_MINGW_TRIPLET}-windres)
+foreach(tool C_COMPILER:gcc-posix CXX_COMPILER:g++-posix RC_COMPILER:windres)
+  string(REPLACE ":" ";" tool ${tool})
+  list(GET tool 0 variable)
+  list(GET tool 1 name)
+  find_program(LUSEAMLESS_MINGW_${variable} ${LUSEAMLESS_MINGW_TRIPLET}-${name})
+  if(NOT LUSEAMLESS_MINGW_${variable})
+    message(FATAL_ERROR "${LUSEAMLESS_MINGW_TRIPLET}-${name} not found: the Windows build needs "
+      "MinGW-w64 (run scripts/bootstrap as root)")
+  endif()
+  set(CMAKE_${variable} ${LUSEAMLESS_MINGW_${variable}})
+endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${LUSEAMLESS_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,6 +1,8 @@
 #include "DirectDecoder.h"
 
-#include <neaacdec.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <algorithm>
 #include <cstdio>
@@ -40,50 +42,58 @@ class FrameFile {
                           file) == static_cast<std::size_t>(length - kHeaderSize);
     }
 
-    unsigned char frame[kMaxFrame];
+    unsigned char frame[kMaxFrame + AV_INPUT_BUFFER_PADDING_SIZE] = {};
 
   private:
     std::FILE* file;
 };
 
-class Faad {
+class Decoder {
   public:
-    Faad() : handle(NeAACDecOpen()) {}
-    ~Faad() {
-        if (handle != nullptr) {
-            NeAACDecClose(handle);
+    Decoder() {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+        context = codec == nullptr ? nullptr : avcodec_alloc_context3(codec);
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        if (context != nullptr && packet != nullptr && frame != nullptr) {
+            context->thread_count = 1;
+            opened = avcodec_open2(context, codec, nullptr) == 0;
         }
     }
-    Faad(const Faad&) = delete;
-    Faad& operator=(const Faad&) = delete;
+    ~Decoder() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
 
-    bool Init(unsigned char* firstFrame, int length, FaadOutput output) {
-        if (handle == nullptr) {
+    bool IsOpen() const { return opened; }
+    // The frame's bytes must be followed by AV_INPUT_BUFFER_PADDING_SIZE readable ones.
+    bool Decode(unsigned char* data, int length) {
+        packet->data = data;
+        packet->size = length;
+        const int sent = avcodec_send_packet(context, packet);
+        packet->data = nullptr;
+        packet->size = 0;
+        if (sent < 0) {
             return false;
         }
-        NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(handle);
-        config->outputFormat = output == FaadOutput::kFloat ? FAAD_FMT_FLOAT : FAAD_FMT_16BIT;
-        config->downMatrix = 0;
-        unsigned long rate = 0;
-        unsigned char channels = 0;
-        return NeAACDecSetConfiguration(handle, config) != 0 &&
-               NeAACDecInit(handle, firstFrame, static_cast<unsigned long>(length), &rate,
-                            &channels) >= 0;
-    }
-    bool Decode(unsigned char* frame, int length) {
-        NeAACDecFrameInfo info{};
-        NeAACDecDecode(handle, &info, frame, static_cast<unsigned long>(length));
-        return info.error == 0;
+        const int received = avcodec_receive_frame(context, frame);
+        av_frame_unref(frame);
+        return received == 0 || received == AVERROR(EAGAIN);
     }
 
   private:
-    NeAACDecHandle handle;
+    AVCodecContext* context = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    bool opened = false;
 };
 
 }  // namespace
 
-std::int64_t DecodeWithFaad(const std::vector<std::string>& files, std::int64_t samplesPerChannel,
-                            FaadOutput output) {
+std::int64_t DecodeDirectly(const std::vector<std::string>& files, std::int64_t samplesPerChannel) {
     std::int64_t frames = 0;
     std::int64_t delivered = 0;
     for (const std::string& path : files) {
@@ -91,17 +101,15 @@ std::int64_t DecodeWithFaad(const std::vector<std::string>& files, std::int64_t 
         if (!file.IsOpen()) {
             return -1;
         }
-        Faad faad;
+        Decoder decoder;
+        if (!decoder.IsOpen()) {
+            return -1;
+        }
         std::int64_t stamped = 0;
         int length = 0;
         int samples = 0;
-        bool initialised = false;
         while (file.Next(length, samples)) {
-            if (!initialised && !faad.Init(file.frame, length, output)) {
-                return -1;
-            }
-            initialised = true;
-            if (!faad.Decode(file.frame, length)) {
+            if (!decoder.Decode(file.frame, length)) {
                 return -1;
             }
             ++frames;

@@ -1,6 +1,6 @@
 #pragma once
-// FAAD2 driven directly, without the engine or the decoder library: the baseline that the
-// engine's cost is measured against.
+// libavcodec's AAC decoder driven directly, without the engine or the decoder library: the
+// baseline that the engine's cost is measured against.
 
 #include <cstdint>
 #include <string>
@@ -8,13 +8,10 @@
 
 namespace bench {
 
-enum class FaadOutput { kFloat, kPcm16 };
-
-// Decodes the ADTS files in order, each with a fresh FAAD2 decoder as the engine does, until
-// the frames decoded would have delivered samplesPerChannel in playback (the stamped sample
-// counts, less each file's 2624 of start-up and priming). Returns the frames decoded, or -1
-// when a file cannot be opened or decoded.
-std::int64_t DecodeWithFaad(const std::vector<std::string>& files, std::int64_t samplesPerChannel,
-                            FaadOutput output);
+// Decodes the ADTS files in order, each with a fresh decoder as the engine does, until the
+// frames decoded would have delivered samplesPerChannel in playback (the stamped sample counts,
+// less each file's 2624 of start-up and priming). Returns the frames decoded, or -1 when a file
+// cannot be opened or decoded.
+std::int64_t DecodeDirectly(const std::vector<std::string>& files, std::int64_t samplesPerChannel);
 
 }  // namespace bench

@@ -119,6 +119,38 @@ TEST_F(DecoderTest, RejectsCorruptFramesAndDecodesTheNextAgain) {
     }
 }
 
+// What a seek relies on: a fresh instance given the frame before the target's first delivers,
+// from the target's frame on, exactly the floats of an instance that decoded from the start.
+TEST_F(DecoderTest, FreshInstanceAfterAWarmUpFrameDecodesAsStraightPlay) {
+    for (const char* name : {fixtures::kIntroFile, fixtures::kMonoFile}) {
+        const std::vector<unsigned char> file = ReadFileBytes(RealFixturePath(name));
+        const std::vector<Frame> frames = SplitAdtsFrames(file);
+        ASSERT_GT(frames.size(), 12u) << name;
+        void* straight = Open(file);
+        ASSERT_NE(straight, nullptr) << name;
+        std::vector<std::vector<float>> straightOutput;
+        for (const Frame& frame : frames) {
+            DecodedBlock block;
+            ASSERT_EQ(Decode(straight, frame, block), 0) << name;
+            straightOutput.emplace_back(block.samples, block.samples + block.sampleCount);
+        }
+        for (std::size_t target : {std::size_t{1}, std::size_t{2}, std::size_t{7},
+                                   frames.size() / 2, frames.size() - 4}) {
+            void* fresh = Open(file);
+            ASSERT_NE(fresh, nullptr) << name;
+            DecodedBlock block;
+            ASSERT_EQ(Decode(fresh, frames[target - 1], block), 0) << name;
+            EXPECT_EQ(block.sampleCount, 0) << name << ": the warm-up frame yields nothing";
+            for (std::size_t i = target; i < target + 4; ++i) {
+                ASSERT_EQ(Decode(fresh, frames[i], block), 0) << name;
+                EXPECT_EQ(std::vector<float>(block.samples, block.samples + block.sampleCount),
+                          straightOutput[i])
+                    << name << ": frame " << i << " after a warm-up on frame " << target - 1;
+            }
+        }
+    }
+}
+
 TEST_F(DecoderTest, EachInstanceOwnsItsWritableOutputUntilItsNextCall) {
     const std::vector<unsigned char> file = ReadFileBytes(RealFixturePath(fixtures::kIntroFile));
     const std::vector<Frame> frames = SplitAdtsFrames(file);

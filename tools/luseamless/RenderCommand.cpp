@@ -36,24 +36,38 @@ RenderTimes ReadTimes(const RenderOptions& options) {
 
 // Writes whole sample frames and keeps a frame's first values until its rest arrives: only
 // the last block of a piece may end inside a frame, and a WAV file cannot hold that part.
+// Collects whole sample frames and hands them to the WAV writer in large writes: one write a
+// block would cost a system call every 1024 frames.
 class FrameWriter {
   public:
-    FrameWriter(WavWriter& output, unsigned channelCount) : wav(output), channels(channelCount) {}
+    FrameWriter(WavWriter& output, unsigned channelCount) : wav(output), channels(channelCount) {
+        pending.reserve(kBatchValues + 8192);
+    }
 
     void Write(const std::vector<std::int16_t>& values) {
         pending.insert(pending.end(), values.begin(), values.end());
+        if (pending.size() >= kBatchValues) {
+            Flush();
+        }
+    }
+    // Writes every whole frame collected; a part frame waits for the rest of its values.
+    void Flush() {
         const std::size_t whole = pending.size() / channels * channels;
         wav.Write(pending.data(), static_cast<std::int64_t>(whole / channels));
-        frames += static_cast<std::int64_t>(whole / channels);
+        written += static_cast<std::int64_t>(whole / channels);
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
     }
-    std::int64_t Frames() const { return frames; }
+    // Whole frames taken, written or not yet.
+    std::int64_t Frames() const {
+        return written + static_cast<std::int64_t>(pending.size() / channels);
+    }
 
   private:
+    static constexpr std::size_t kBatchValues = 1 << 18;
     WavWriter& wav;
     std::size_t channels;
     std::vector<std::int16_t> pending;
-    std::int64_t frames = 0;
+    std::int64_t written = 0;
 };
 
 REFERENCE_TIME ArrangedLength(const CLuSeamlessEngine& engine) {
@@ -95,6 +109,7 @@ int RunRender(const RenderOptions& options) {
         writer.Write(pin.Pcm());
         progress.Update(static_cast<double>(writer.Frames()) / rate);
     }
+    writer.Flush();
     progress.Finish(static_cast<double>(writer.Frames()) / rate);
     const double reached = static_cast<double>(from) / 1e7 + writer.Frames() / rate;
     if (pin.Ending() == PinDelivery::End::Failure) {

@@ -85,7 +85,7 @@ void WavWriter::CopyScratchToStandardOutput() {
     if (lseek(scratch, 0, SEEK_SET) != 0) {
         Fail(std::strerror(errno));
     }
-    std::vector<char> buffer(1 << 16);
+    std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = read(scratch, buffer.data(), buffer.size());
         if (n == 0) {

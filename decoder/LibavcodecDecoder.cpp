@@ -1,8 +1,7 @@
-// The decoder library's three entry points on libavcodec's AAC decoder, a faster alternative
-// to the FAAD2 stand-in with the same contract: the first call after opening yields nothing
-// (the decoder still takes the frame, as FAAD2 does, so both deliver the same samples from the
-// second frame on), every instance owns its interleaved float output, and a stream keeps its
-// own channel count.
+// The decoder library's three entry points on libavcodec's AAC decoder, with the contract of the
+// FAAD2 one: the first call after opening yields nothing (the decoder still takes the frame, as
+// FAAD2 does, so both deliver their samples from the second frame on), every instance owns its
+// interleaved float output, and a stream keeps its own channel count.
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -26,7 +25,10 @@ struct AvDecoder {
     AVFrame* frame = nullptr;
     bool firstCallDone = false;
     std::vector<unsigned char> input;  // a packet's data needs padding behind it
+    // Sized once for the largest frame seen and reused: only its first outputValues hold the
+    // last call's output.
     std::vector<float> output;
+    std::size_t outputValues = 0;
 };
 
 int32_t FrameLength(const unsigned char* header) {
@@ -66,17 +68,29 @@ bool KeepOutput(AvDecoder& decoder) {
         return false;
     }
     const std::size_t samples = static_cast<std::size_t>(frame.nb_samples);
-    decoder.output.resize(samples * static_cast<std::size_t>(channels));
+    const std::size_t stride = static_cast<std::size_t>(channels);
+    decoder.outputValues = samples * stride;
+    if (decoder.output.size() < decoder.outputValues) {
+        decoder.output.resize(decoder.outputValues);
+    }
     float* out = decoder.output.data();
     if (format == AV_SAMPLE_FMT_FLT || channels == 1) {
         const auto* in = reinterpret_cast<const float*>(frame.extended_data[0]);
-        std::copy(in, in + decoder.output.size(), out);
-        return true;
-    }
-    for (int c = 0; c < channels; ++c) {
-        const auto* in = reinterpret_cast<const float*>(frame.extended_data[c]);
+        std::copy(in, in + decoder.outputValues, out);
+    } else if (channels == 2) {
+        // The common case, in a loop the compiler turns into vector shuffles.
+        const auto* left = reinterpret_cast<const float*>(frame.extended_data[0]);
+        const auto* right = reinterpret_cast<const float*>(frame.extended_data[1]);
         for (std::size_t i = 0; i < samples; ++i) {
-            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = in[i];
+            out[2 * i] = left[i];
+            out[2 * i + 1] = right[i];
+        }
+    } else {
+        for (std::size_t c = 0; c < stride; ++c) {
+            const auto* in = reinterpret_cast<const float*>(frame.extended_data[c]);
+            for (std::size_t i = 0; i < samples; ++i) {
+                out[i * stride + c] = in[i];
+            }
         }
     }
     return true;
@@ -84,8 +98,12 @@ bool KeepOutput(AvDecoder& decoder) {
 
 // Sends one frame and takes what the decoder gives for it; false on a decoding error.
 bool DecodeOne(AvDecoder& decoder, const unsigned char* data, int32_t length) {
-    decoder.input.assign(data, data + length);
-    decoder.input.resize(static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const std::size_t size = static_cast<std::size_t>(length);
+    if (decoder.input.size() < size + AV_INPUT_BUFFER_PADDING_SIZE) {
+        decoder.input.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
+    }
+    std::copy(data, data + size, decoder.input.begin());
+    std::fill_n(decoder.input.begin() + length, AV_INPUT_BUFFER_PADDING_SIZE, 0);
     decoder.packet->data = decoder.input.data();
     decoder.packet->size = length;
     const int sent = avcodec_send_packet(decoder.context, decoder.packet);
@@ -94,7 +112,7 @@ bool DecodeOne(AvDecoder& decoder, const unsigned char* data, int32_t length) {
     if (sent < 0) {
         return false;
     }
-    decoder.output.clear();
+    decoder.outputValues = 0;
     const int received = avcodec_receive_frame(decoder.context, decoder.frame);
     if (received == AVERROR(EAGAIN)) {
         return true;
@@ -131,11 +149,11 @@ extern "C" RBDEC_API int aacdec_decode_frame(void* handle, const unsigned char* 
     }
     if (!decoder->firstCallDone) {
         decoder->firstCallDone = true;
-        decoder->output.clear();
+        decoder->outputValues = 0;
     }
     const AVCodecContext& context = *decoder->context;
-    block->samples = decoder->output.empty() ? nullptr : decoder->output.data();
-    block->sampleCount = static_cast<int32_t>(decoder->output.size());
+    block->samples = decoder->outputValues == 0 ? nullptr : decoder->output.data();
+    block->sampleCount = static_cast<int32_t>(decoder->outputValues);
     block->channels = static_cast<uint32_t>(context.ch_layout.nb_channels);
     block->sampleRate = static_cast<uint32_t>(context.sample_rate);
     return 0;
