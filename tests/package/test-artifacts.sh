@@ -244,7 +244,8 @@ linux_files=(bin/luseamless libexec/luseamless/luseamless libexec/luseamless/rbd
     share/man/man1/luseamless.1.gz share/doc/luseamless/copyright
     share/doc/luseamless/changelog.gz share/doc/luseamless/demo/demo.xml
     share/doc/luseamless/demo/intro.aac share/doc/luseamless/demo/loop-a.aac
-    share/doc/luseamless/demo/loop-b.aac share/doc/luseamless/demo/outro.aac)
+    share/doc/luseamless/demo/loop-b.aac share/doc/luseamless/demo/outro.aac
+    share/lintian/overrides/luseamless)
 listed_paths() { dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort; }
 installed_paths() { (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort); }
 
