@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -318,8 +319,18 @@ int main(int argc, char** argv) {
             "wall time for whole commands); the reference is libavcodec driven directly on the "
             "same files unless the row says otherwise.\n\n"
          << table.Text();
+    // Sections that other scripts write after the table stay.
+    std::string kept;
+    {
+        std::ifstream previous(argv[3]);
+        const std::string old((std::istreambuf_iterator<char>(previous)),
+                              std::istreambuf_iterator<char>());
+        if (const std::size_t at = old.find("\n## "); at != std::string::npos) {
+            kept = old.substr(at);
+        }
+    }
     std::ofstream out(argv[3], std::ios::trunc);
-    out << text.str();
+    out << text.str() << kept;
     std::cout << text.str();
     return out ? 0 : 1;
 }

@@ -14,6 +14,10 @@ std::int64_t SamplesOf(REFERENCE_TIME duration) {
 
 }  // namespace
 
+std::int64_t CLuSeamlessEngine::SampleFrames(SampleId id) const {
+    return SamplesOf(SampleDuration(id));
+}
+
 bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
     if (started) {
         return false;

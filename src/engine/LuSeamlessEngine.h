@@ -54,6 +54,8 @@ class CLuSeamlessEngine {
 
     // Playing time of a sample; 0 for an id the table does not hold.
     REFERENCE_TIME SampleDuration(SampleId id) const;
+    // Sample frames a sample delivers, from its playing time; 0 for an id the table does not hold.
+    std::int64_t SampleFrames(SampleId id) const;
 
     const ScalableAudioDocument& Document() const { return document; }
     const std::map<SampleId, REFERENCE_TIME>& GetSampleDurationTable() const {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <vector>
@@ -24,6 +26,7 @@ struct RoundTripCase {
     unsigned sampleRate;
     std::int64_t frames;  // no multiple of 1024
     const char* bitrate;
+    double kilobits;
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) {
@@ -44,6 +47,23 @@ TEST_P(MakeSampleTest, FilePlaysBackExactlyItsInput) {
     const ToolRun made = RunTool({"make-sample", folder.File("in.wav"), "-o",
                                   folder.File("made.aac"), "--bitrate", c.bitrate});
     ASSERT_EQ(made.exitCode, 0) << made.err;
+    // One line: the file, its frames and length, its bit rate near the one asked for, its SNR.
+    long long frames = 0;
+    double length = 0.0;
+    double kbits = 0.0;
+    double snr = 0.0;
+    const std::string prefix = folder.File("made.aac") + ": ";
+    ASSERT_EQ(made.out.rfind(prefix, 0), 0u) << made.out;
+    ASSERT_EQ(
+        std::sscanf(made.out.c_str() + prefix.size(),
+                    "%lld frames, %lf s, %lf kbit/s, SNR %lf dB\n", &frames, &length, &kbits, &snr),
+        4)
+        << made.out;
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_NEAR(length, static_cast<double>(c.frames) / c.sampleRate, 0.0005);
+    EXPECT_GT(kbits, 0.6 * c.kilobits);
+    EXPECT_LT(kbits, 1.4 * c.kilobits);
+    EXPECT_GE(snr, kLeastSnrDb);
 
     // The file alone as intro and outro.
     const std::string playlist = folder.Write(
@@ -57,6 +77,7 @@ TEST_P(MakeSampleTest, FilePlaysBackExactlyItsInput) {
     EXPECT_EQ(facts.at("samples").at(0).at("duration").get<std::int64_t>(),
               static_cast<std::int64_t>(
                   std::floor(static_cast<double>(c.frames) * 226.75736961451247 + 0.5)));
+    EXPECT_EQ(facts.at("samples").at(0).at("frames").get<std::int64_t>(), c.frames);
     EXPECT_EQ(facts.at("channels").get<unsigned>(), c.channels);
     EXPECT_EQ(facts.at("sampleRate").get<unsigned>(), c.sampleRate);
 
@@ -78,11 +99,59 @@ TEST_P(MakeSampleTest, FilePlaysBackExactlyItsInput) {
     EXPECT_GE(SnrDb(played, input, 0, input.size()), kLeastSnrDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(, MakeSampleTest,
-                         ::testing::Values(RoundTripCase{"Stereo44100", 2, 44100, 70001, "192k"},
-                                           RoundTripCase{"Mono48000", 1, 48000, 30517, "96000"}),
-                         [](const ::testing::TestParamInfo<RoundTripCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , MakeSampleTest,
+    ::testing::Values(RoundTripCase{"Stereo44100", 2, 44100, 70001, "192k", 192},
+                      RoundTripCase{"Mono48000", 1, 48000, 30517, "96000", 96},
+                      RoundTripCase{"Stereo320k", 2, 44100, 50001, "320k", 320},
+                      RoundTripCase{"Stereo320000", 2, 44100, 50001, "320000", 320}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& param) { return param.param.name; });
+
+// The rate is no ADTS rate: the message names those that are, and nothing is written.
+TEST(MakeSampleInputTest, RateWithoutAdtsIndexIsRefusedNamingTheRates) {
+    TempFolder folder;
+    WriteFloatWav(folder.File("in.wav"), Tone(2, 5000), 2, 37800);
+    const ToolRun made =
+        RunTool({"make-sample", folder.File("in.wav"), "-o", folder.File("made.aac")});
+    EXPECT_EQ(made.exitCode, 1);
+    EXPECT_NE(made.err.find("cannot carry 37800 Hz; it carries 96000, 88200, 64000, 48000, 44100"),
+              std::string::npos)
+        << made.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("made.aac")));
+}
+
+// libsndfile reads no ADTS; ffmpeg decodes it, at its own rate.
+TEST(MakeSampleInputTest, ReadsWhatOnlyFfmpegDecodes) {
+    TempFolder folder;
+    WriteFloatWav(folder.File("in.wav"), Tone(1, 30000), 1, 32000);
+    ASSERT_EQ(
+        RunTool({"make-sample", folder.File("in.wav"), "-o", folder.File("first.aac")}).exitCode,
+        0);
+    const ToolRun again =
+        RunTool({"make-sample", folder.File("first.aac"), "-o", folder.File("again.aac")});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const ToolRun info =
+        RunTool({"info",
+                 folder.Write("one.xml",
+                              "<QuorScalableAudio><SampleCollection dir=\"\"><Intro>1"
+                              "</Intro><Outro>1</Outro><Sample id=\"1\">again.aac"
+                              "</Sample></SampleCollection></QuorScalableAudio>"),
+                 "--json"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(nlohmann::json::parse(info.out).at("sampleRate").get<unsigned>(), 32000u);
+    // Relative names that ffmpeg would take for standard input or another protocol are files.
+    for (const char* name : {"-", "pipe:0.aac", "-i"}) {
+        std::filesystem::copy_file(folder.File("first.aac"), folder.File(name));
+        const ToolRun odd =
+            RunTool({"make-sample", "-o", "odd.aac", "--", name}, folder.Path().string());
+        EXPECT_EQ(odd.exitCode, 0) << name << ": " << odd.err;
+        EXPECT_EQ(odd.out.rfind("odd.aac: ", 0), 0u) << odd.out;
+    }
+    const ToolRun junk = RunTool({"make-sample", folder.Write("junk.ogg", "no audio at all"), "-o",
+                                  folder.File("junk.aac")});
+    EXPECT_EQ(junk.exitCode, 1);
+    EXPECT_NE(junk.err.find("neither libsndfile nor ffmpeg decodes it"), std::string::npos)
+        << junk.err;
+}
 
 }  // namespace

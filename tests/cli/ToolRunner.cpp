@@ -22,7 +22,7 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-ToolRun RunTool(const std::vector<std::string>& arguments) {
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& workingFolder) {
     // Output goes to files, so that a tool that writes much cannot block on a full pipe.
     TempFolder capture;
     const std::string outPath = capture.File("stdout");
@@ -42,6 +42,9 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    if (!workingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -10,8 +10,8 @@ struct ToolRun {
     std::string err;
 };
 
-// The tool with the given arguments, standard input empty.
-ToolRun RunTool(const std::vector<std::string>& arguments);
+// The tool with the given arguments, standard input empty; in workingFolder unless it is empty.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& workingFolder = "");
 
 // Lines of text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

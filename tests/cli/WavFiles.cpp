@@ -28,13 +28,16 @@ Wav ReadWav(const std::string& path) {
 }
 
 void WriteFloatWav(const std::string& path, const std::vector<float>& samples, unsigned channels,
-                   unsigned sampleRate) {
+                   unsigned sampleRate, const std::string& title) {
     SF_INFO info{};
     info.channels = static_cast<int>(channels);
     info.samplerate = static_cast<int>(sampleRate);
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file != nullptr) {
+        if (!title.empty()) {
+            sf_set_string(file, SF_STR_TITLE, title.c_str());
+        }
         sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
         sf_close(file);
     }

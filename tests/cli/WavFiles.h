@@ -19,6 +19,7 @@ struct Wav {
 
 Wav ReadWav(const std::string& path);
 
-// Writes 32-bit float samples, so that a test's signal reaches the tool unquantized.
+// Writes 32-bit float samples, so that a test's signal reaches the tool unquantized; with a
+// title tag unless title is empty.
 void WriteFloatWav(const std::string& path, const std::vector<float>& samples, unsigned channels,
-                   unsigned sampleRate);
+                   unsigned sampleRate, const std::string& title = "");

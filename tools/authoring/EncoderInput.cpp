@@ -13,15 +13,27 @@ constexpr unsigned kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 2
 
 }  // namespace
 
-bool CheckRequest(const SampleEncodeRequest& request, std::string& error) {
-    const unsigned ch = request.channels;
-    if (ch == 0 || ch > kMaxChannels) {
-        error = "channel count must be 1 to " + std::to_string(kMaxChannels);
+bool CheckFormat(unsigned channels, unsigned rate, std::string& error) {
+    if (channels == 0 || channels > kMaxChannels) {
+        error = "a sample file cannot carry " + std::to_string(channels) +
+                " channels; it carries 1 to " + std::to_string(kMaxChannels);
         return false;
     }
-    if (std::find(std::begin(kSampleRates), std::end(kSampleRates), request.sampleRate) ==
+    if (std::find(std::begin(kSampleRates), std::end(kSampleRates), rate) !=
         std::end(kSampleRates)) {
-        error = "sample rate " + std::to_string(request.sampleRate) + " has no ADTS index";
+        return true;
+    }
+    error = "a sample file cannot carry " + std::to_string(rate) + " Hz; it carries ";
+    for (unsigned r : kSampleRates) {
+        error += std::to_string(r) + (r == kSampleRates[std::size(kSampleRates) - 1] ? "" : ", ");
+    }
+    error += " Hz (resample the input to one of them)";
+    return false;
+}
+
+bool CheckRequest(const SampleEncodeRequest& request, std::string& error) {
+    const unsigned ch = request.channels;
+    if (!CheckFormat(ch, request.sampleRate, error)) {
         return false;
     }
     if (request.bitrate <= 0) {

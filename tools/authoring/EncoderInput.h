@@ -24,6 +24,10 @@ struct EncoderInput {
     std::int64_t trailingSamples;  // per channel, after the content
 };
 
+// True when an ADTS header can carry the channel count and the rate; otherwise false with one
+// line in error that names what it can.
+bool CheckFormat(unsigned channels, unsigned rate, std::string& error);
+
 // Checks the request; on failure returns false and sets error to one line.
 bool CheckRequest(const SampleEncodeRequest& request, std::string& error);
 

@@ -1,7 +1,5 @@
 #include "SampleEncoder.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,37 +7,11 @@
 #include "AacEncoderProcess.h"
 #include "EncoderInput.h"
 #include "FrameStamping.h"
+#include "ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private folder for the encoder's input, output and log, removed with its contents.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::error_code ignored;
-        std::string pattern =
-            (fs::temp_directory_path(ignored) / "luseamless-encode-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        if (!path.empty()) {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool Made() const { return !path.empty(); }
-    std::string File(const char* name) const { return (path / name).string(); }
-
-  private:
-    fs::path path;
-};
 
 // The encoder reads little-endian floats, which is how this machine stores them.
 bool WriteRawFloats(const std::string& path, const std::vector<float>& samples) {
@@ -74,7 +46,7 @@ bool EncodeSampleFile(const SampleEncodeRequest& request, const std::string& out
     }
     const authoring::EncoderInput input = authoring::BuildEncoderInput(request);
 
-    ScratchFolder scratch;
+    authoring::ScratchFolder scratch;
     if (!scratch.Made()) {
         error = "cannot make a temporary folder";
         return false;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct RenderOptions {
     std::string playlist;
@@ -37,5 +38,23 @@ struct MakeSampleOptions {
     std::string input;
     std::string output;
     std::string bitrate = "192k";
+    std::optional<std::string> before;  // files whose signal surrounds the content
+    std::optional<std::string> after;
+    std::optional<std::string> from;  // a range of the input as the content
 };
 int RunMakeSample(const MakeSampleOptions& options);
+
+struct SplitOptions {
+    std::string source;
+    std::string folder;
+    std::optional<std::string> intro;  // START:END
+    std::optional<std::string> outro;
+    std::vector<std::string> loops;  // NAME=START:END
+    std::optional<std::string> labels;
+    std::vector<std::string> sequences;  // NAME,NAME,...
+    std::optional<double> duration;
+    std::optional<double> fade;
+    std::string playlist = "playlist.xml";
+    std::string bitrate = "192k";
+};
+int RunSplit(const SplitOptions& options);

@@ -16,6 +16,19 @@ const Finding* Findings::FirstRefusal() const {
     return first != all.end() ? &*first : nullptr;
 }
 
+namespace {
+
+std::string Count(int n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string FindingsSummary(const std::string& where, const Findings& findings) {
+    return where + ": " + Count(findings.ErrorCount(), "error") + ", " +
+           Count(findings.WarningCount(), "warning");
+}
+
 std::string FormatFinding(const Finding& finding) {
     return finding.where + (finding.error ? ": error: " : ": warning: ") + finding.text;
 }

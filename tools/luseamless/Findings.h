@@ -33,5 +33,8 @@ class Findings {
     std::vector<Finding> all;
 };
 
+// "where: N errors, N warnings"
+std::string FindingsSummary(const std::string& where, const Findings& findings);
+
 // "where: error: text"
 std::string FormatFinding(const Finding& finding);

@@ -41,8 +41,10 @@ void PrintJson(const CLuSeamlessEngine& engine, const StreamFormat& format) {
     }
     nlohmann::ordered_json samples = nlohmann::ordered_json::array();
     for (const auto& [id, name] : d.SampleTable) {
-        samples.push_back(
-            {{"sampleId", id}, {"file", name}, {"duration", engine.SampleDuration(id)}});
+        samples.push_back({{"sampleId", id},
+                           {"file", name},
+                           {"duration", engine.SampleDuration(id)},
+                           {"frames", engine.SampleFrames(id)}});
     }
     nlohmann::ordered_json sequences = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < d.SequenceList.size(); ++i) {
@@ -84,8 +86,9 @@ void PrintText(const std::string& path, const CLuSeamlessEngine& engine,
     }
     std::printf("samples\n");
     for (const auto& [id, name] : d.SampleTable) {
-        std::printf("  %6d %12s  %s\n", id, FormatSeconds(engine.SampleDuration(id)).c_str(),
-                    name.c_str());
+        std::printf("  %6d %12s %10lld frames  %s\n", id,
+                    FormatSeconds(engine.SampleDuration(id)).c_str(),
+                    static_cast<long long>(engine.SampleFrames(id)), name.c_str());
     }
     std::printf("sequences\n");
     for (std::size_t i = 0; i < d.SequenceList.size(); ++i) {

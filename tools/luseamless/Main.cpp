@@ -1,5 +1,5 @@
 // luseamless: renders playlists with the filter's own engine, shows their arrangement and
-// contents, checks them and makes their sample files.
+// contents, checks them, makes their sample files and cuts whole tracks into playlists.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -57,14 +57,50 @@ CLI::App* AddCheck(CLI::App& app, CheckOptions& o) {
     return c;
 }
 
+constexpr const char* kAudioFiles =
+    "WAV, FLAC, Ogg, MP3 or AIFF file, or any other that ffmpeg decodes";
+constexpr const char* kBitrateHelp = "AAC bit rate, such as 128k or 192000";
+
 CLI::App* AddMakeSample(CLI::App& app, MakeSampleOptions& o) {
     CLI::App* c = app.add_subcommand(
-        "make-sample", "Encode a WAV file into a sample file that plays exactly its samples");
-    c->add_option("IN", o.input, "WAV file to encode")->required();
+        "make-sample", "Encode audio into a sample file that plays exactly its samples");
+    c->add_option("IN", o.input, std::string("audio to encode: ") + kAudioFiles)->required();
     c->add_option("-o,--output", o.output, "sample file (ADTS) to write")->required();
-    c->add_option("--bitrate", o.bitrate, "AAC bit rate, such as 128k or 192000")
+    c->add_option("--bitrate", o.bitrate, kBitrateHelp)->capture_default_str();
+    c->add_option("--from", o.from,
+                  "encode only START:END of IN (seconds, or sample frames as 273263f), with "
+                  "IN's signal around it as the encoder's context");
+    c->add_option("--before", o.before, "audio that plays before IN, as the encoder's context");
+    c->add_option("--after", o.after, "audio that plays after IN, as the encoder's context");
+    c->footer("Example: luseamless make-sample track.flac --from 6.196:14.5 -o loop.aac");
+    return c;
+}
+
+CLI::App* AddSplit(CLI::App& app, SplitOptions& o) {
+    CLI::App* c =
+        app.add_subcommand("split", "Cut a whole track into sample files and write their playlist");
+    c->add_option("SOURCE", o.source, std::string("the track: ") + kAudioFiles)->required();
+    c->add_option("-o,--output", o.folder, "folder for the sample files and the playlist")
+        ->required();
+    c->add_option("--intro", o.intro,
+                  "the intro, START:END in seconds (6.196) or sample frames (273263f)");
+    c->add_option("--outro", o.outro, "the outro, START:END");
+    c->add_option("--loop", o.loops, "a loop, NAME=START:END; repeat for more");
+    c->add_option("--labels", o.labels,
+                  "the segments from a label track (start<TAB>end<TAB>name lines, seconds): "
+                  "intro, outro, every other name a loop");
+    c->add_option("--sequence", o.sequences,
+                  "a sequence, NAME,NAME,...; repeat for more (default: the loops in time "
+                  "order)");
+    c->add_option("--duration", o.duration,
+                  "the playlist's default length in seconds (default: the track's)");
+    c->add_option("--fade", o.fade, "the playlist's default fade-out in seconds (default: 4)");
+    c->add_option("--playlist", o.playlist, "the playlist's file name in the folder")
         ->capture_default_str();
-    c->footer("Example: luseamless make-sample loop.wav -o loop.aac --bitrate 160k");
+    c->add_option("--bitrate", o.bitrate, kBitrateHelp)->capture_default_str();
+    c->footer(
+        "Example: luseamless split track.ogg -o piece --intro 0:6.196 --loop a=6.196:20.5 "
+        "--loop b=20.5:31 --outro 31:38.2 --sequence a,b --sequence a");
     return c;
 }
 
@@ -81,8 +117,8 @@ int ReportUsage(const CLI::App& app, const std::string& what) {
 
 int main(int argc, char** argv) {
     CLI::App app(
-        "Render, arrange, inspect and check LuSeamless playlists, and make their "
-        "sample files.",
+        "Render, arrange, inspect and check LuSeamless playlists, make their sample files "
+        "and cut tracks into them.",
         "luseamless");
     app.set_version_flag("--version", "luseamless " LUSEAMLESS_VERSION);
     app.require_subcommand(1);
@@ -91,11 +127,13 @@ int main(int argc, char** argv) {
     InfoOptions info;
     CheckOptions check;
     MakeSampleOptions makeSample;
+    SplitOptions split;
     CLI::App* renderCommand = AddRender(app, render);
     CLI::App* arrangeCommand = AddArrange(app, arrange);
     CLI::App* infoCommand = AddInfo(app, info);
     CLI::App* checkCommand = AddCheck(app, check);
-    AddMakeSample(app, makeSample);
+    CLI::App* makeSampleCommand = AddMakeSample(app, makeSample);
+    AddSplit(app, split);
 
     try {
         app.parse(argc, argv);
@@ -105,8 +143,8 @@ int main(int argc, char** argv) {
         }
         if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
             return ReportUsage(app, std::string("\"") + argv[1] +
-                                        "\" is not a command: use render, arrange, info, check "
-                                        "or make-sample");
+                                        "\" is not a command: use render, arrange, info, check, "
+                                        "make-sample or split");
         }
         return ReportUsage(app, e.what());
     }
@@ -124,7 +162,10 @@ int main(int argc, char** argv) {
         if (checkCommand->parsed()) {
             return RunCheck(check);
         }
-        return RunMakeSample(makeSample);
+        if (makeSampleCommand->parsed()) {
+            return RunMakeSample(makeSample);
+        }
+        return RunSplit(split);
     } catch (const UsageError& e) {
         return ReportUsage(app, e.what());
     } catch (const std::exception& e) {

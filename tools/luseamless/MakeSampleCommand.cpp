@@ -1,26 +1,28 @@
-#include <cctype>
-#include <cstdlib>
+#include <cstdio>
 
+#include "AudioInput.h"
+#include "Bitrate.h"
 #include "Commands.h"
+#include "EncoderInput.h"
 #include "SampleEncoder.h"
+#include "SampleSummary.h"
+#include "TimeRange.h"
 #include "ToolErrors.h"
-#include "WavReader.h"
+#include "TrackCut.h"
 
 namespace {
 
-// Bits per second, written as 192000 or 192k.
-int ReadBitrate(const std::string& text) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    long scale = 1;
-    if (end != text.c_str() && (*end == 'k' || *end == 'K')) {
-        scale = 1000;
-        ++end;
+// A context file must play on in the input's format.
+std::vector<float> ContextSamples(const std::string& option, const std::string& path,
+                                  const AudioContent& input) {
+    const AudioContent context = ReadAudio(path);
+    if (context.channels != input.channels || context.sampleRate != input.sampleRate) {
+        throw CommandFailure(option + ": " + path + " has " + std::to_string(context.channels) +
+                             " channels at " + std::to_string(context.sampleRate) +
+                             " Hz, the input " + std::to_string(input.channels) + " at " +
+                             std::to_string(input.sampleRate) + " Hz");
     }
-    if (end == text.c_str() || *end != '\0' || value <= 0 || value > 1000000 / scale) {
-        throw UsageError("--bitrate: \"" + text + "\" is not a bit rate such as 192k");
-    }
-    return static_cast<int>(value * scale);
+    return context.samples;
 }
 
 }  // namespace
@@ -30,14 +32,33 @@ int RunMakeSample(const MakeSampleOptions& options) {
         throw UsageError("--output: a sample file is written to a file, not to standard output");
     }
     SampleEncodeRequest request;
-    request.bitrate = ReadBitrate(options.bitrate);
-    const WavContent wav = ReadWav(options.input);
-    request.content = wav.samples;
-    request.channels = wav.channels;
-    request.sampleRate = wav.sampleRate;
+    request.bitrate = BitrateOption(options.bitrate);
+    std::optional<TimeRange> from;
+    if (options.from) {
+        from = RangeOption("--from", *options.from);
+    }
+    const AudioContent input = ReadAudio(options.input);
     std::string error;
+    if (!authoring::CheckFormat(input.channels, input.sampleRate, error)) {
+        throw CommandFailure(options.input + ": " + error);
+    }
+    if (from) {
+        const FrameRange range = ResolveRange("--from", *from, input.sampleRate, input.Frames());
+        request = CutRequest(input, range.begin, range.end, request.bitrate);
+    } else {
+        request.channels = input.channels;
+        request.sampleRate = input.sampleRate;
+        request.content = input.samples;
+    }
+    if (options.before) {
+        request.before = ContextSamples("--before", *options.before, input);
+    }
+    if (options.after) {
+        request.after = ContextSamples("--after", *options.after, input);
+    }
     if (!EncodeSampleFile(request, options.output, error)) {
         throw CommandFailure(options.input + ": " + error);
     }
+    std::printf("%s\n", SummarizeSampleFile(options.output, request.content).c_str());
     return 0;
 }
