@@ -308,6 +308,8 @@ check "the source tar holds our source and the Debian source packages compiled i
      cmp "$work/source/LuSeamless-$version-source/luseamless-$version/CMakeLists.txt" "$repo/CMakeLists.txt" &&
      source_packages_unpack'
 
-echo "package artifacts: $passed passed, $failed failed"
+# The last line reads as ctest's, as every other suite of the test command ends.
+total=$((passed + failed))
+echo "$((total > 0 ? passed * 100 / total : 0))% tests passed, $failed tests failed out of $total"
 [ $failed -eq 0 ] && rm -rf "$work"
 [ $failed -eq 0 ]
