@@ -96,9 +96,13 @@ bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
 }
 
 bool CLuSeamlessEngine::CoversRequestedDuration() const {
+    return ArrangedDuration() >= requestedDuration;
+}
+
+REFERENCE_TIME CLuSeamlessEngine::ArrangedDuration() const {
     REFERENCE_TIME total = 0;
     for (SampleId id : PlayList) {
         total = SaturatingAdd(total, SampleDuration(id));
     }
-    return total >= requestedDuration;
+    return total;
 }

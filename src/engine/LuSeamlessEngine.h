@@ -40,6 +40,8 @@ class CLuSeamlessEngine {
 
     bool Arrange(REFERENCE_TIME duration);
     bool CoversRequestedDuration() const;
+    // The sum of the playing times of all PlayList entries, intro and outro included.
+    REFERENCE_TIME ArrangedDuration() const;
 
     bool Seek(REFERENCE_TIME t);
 

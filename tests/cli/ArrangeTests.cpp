@@ -108,6 +108,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrangeCase{"NoSequencesR10", false, 10, {1, 2}, 9, false}),
     [](const ::testing::TestParamInfo<ArrangeCase>& param) { return param.param.name; });
 
+struct OutroCase {
+    const char* requested;  // seconds on the command line
+    bool endsInOutro;
+    nlohmann::json cleanBelow;  // 100 ns units, or null
+    nlohmann::json cleanAbove;
+};
+
+TEST(ArrangeOutroTest, SaysWhetherTheOutroIsHeardAndTheNearestLengthsThatEndWithIt) {
+    TempFolder folder;
+    const std::string playlist = WorkedExample(folder, true);
+    // Intro A B outro is 41 s; one unit more takes B again and stops inside it.
+    const OutroCase cases[] = {
+        {"41.0000001", false, 41 * kSecond, 49 * kSecond},
+        {"41", true, 41 * kSecond, 41 * kSecond},
+        {"48", true, 41 * kSecond, 49 * kSecond},
+        {"8", true, nullptr, 9 * kSecond},
+    };
+    for (const OutroCase& c : cases) {
+        SCOPED_TRACE(c.requested);
+        const ToolRun run = RunTool({"arrange", playlist, "-d", c.requested, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const nlohmann::json out = nlohmann::json::parse(run.out);
+        EXPECT_EQ(out.at("endsInOutro"), c.endsInOutro);
+        EXPECT_EQ(out.at("cleanBelow"), c.cleanBelow);
+        EXPECT_EQ(out.at("cleanAbove"), c.cleanAbove);
+    }
+    const ToolRun text = RunTool({"arrange", playlist, "-d", "41.0000001"});
+    EXPECT_EQ(Lines(text.out).back(),
+              "warning: the piece ends at 41.000 s, before the outro begins at 49.000 s, so the "
+              "outro is never heard; the nearest lengths that end with it are 41.0000000 s and "
+              "49.0000000 s")
+        << text.out;
+    EXPECT_EQ(Lines(RunTool({"arrange", playlist, "-d", "48"}).out).back(),
+              "total 49.000 s for 48.000 s requested: covered");
+}
+
 TEST(ArrangeTextTest, ListsEntriesAndSaysWhetherTheyCoverTheRequest) {
     TempFolder folder;
     const std::string playlist = WorkedExample(folder, false);

@@ -87,10 +87,31 @@ TEST_F(RenderTest, StandardOutputReceivesTheSameFile) {
 }
 
 TEST_F(RenderTest, DurationOptionSetsTheLength) {
-    const Wav wav = Render(folder, playlist, {"--duration", "7.3"});
-    EXPECT_EQ(wav.Frames(), FramesOfPiece(7.3));
+    const Wav wav = Render(folder, playlist, {"--duration", "8"});
+    EXPECT_EQ(wav.Frames(), FramesOfPiece(8));
     // 0 keeps the playlist's default.
     EXPECT_EQ(Render(folder, playlist, {"-d", "0"}).Frames(), FramesOfPiece(3.85));
+}
+
+TEST_F(RenderTest, WarnsWhenThePieceEndsBeforeTheOutro) {
+    // 7.3 s arrange intro, five sequences and the outro, which would begin at 7.584 s.
+    const ToolRun run = RunTool({"render", playlist, "-o", folder.File("out.wav"), "-d", "7.3"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0],
+              "luseamless: warning: the piece ends at 7.300 s, before the outro begins at "
+              "7.584 s, so the outro is never heard; the nearest lengths that end with it are "
+              "7.0798638 s and 8.6923581 s");
+    EXPECT_EQ(ReadWav(folder.File("out.wav")).Frames(), FramesOfPiece(7.3));
+    // The lengths named, given back, end with the outro.
+    for (const char* clean : {"7.0798638", "8.6923581"}) {
+        SCOPED_TRACE(clean);
+        const ToolRun again =
+            RunTool({"render", playlist, "-o", folder.File("clean.wav"), "-d", clean});
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_EQ(again.err, "");
+    }
 }
 
 struct StartCase {

@@ -20,6 +20,8 @@ struct ArrangeOptions {
     std::string playlist;
     double duration = 0.0;
     bool json = false;
+    std::string plot;  // picture file, .png or .svg; none when empty
+    std::string plotSize = "1600x400";
 };
 int RunArrange(const ArrangeOptions& options);
 

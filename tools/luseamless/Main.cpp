@@ -36,7 +36,12 @@ CLI::App* AddArrange(CLI::App& app, ArrangeOptions& o) {
     c->add_option("-d,--duration", o.duration,
                   "length in seconds; 0 or less keeps the playlist's default");
     c->add_flag("--json", o.json, "one JSON object, times in 100 ns units");
-    c->footer("Example: luseamless arrange demo.xml --duration 60");
+    CLI::Option* plot = c->add_option(
+        "--plot", o.plot, "also draw the arranged piece, rendered, into a .png or .svg file");
+    c->add_option("--plot-size", o.plotSize, "the picture's WIDTHxHEIGHT in pixels")
+        ->capture_default_str()
+        ->needs(plot);
+    c->footer("Example: luseamless arrange demo.xml --duration 60 --plot demo.png");
     return c;
 }
 

@@ -2,7 +2,10 @@
 #include <vector>
 
 #include "Commands.h"
+#include "OutroEnding.h"
+#include "OutroWarning.h"
 #include "PinDelivery.h"
+#include "PlaybackFailures.h"
 #include "PlaylistLoading.h"
 #include "ProgressBar.h"
 #include "ReferenceTime.h"
@@ -70,12 +73,18 @@ class FrameWriter {
     std::int64_t written = 0;
 };
 
-REFERENCE_TIME ArrangedLength(const CLuSeamlessEngine& engine) {
-    REFERENCE_TIME total = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        total = SaturatingAdd(total, engine.SampleDuration(id));
+// The arrangement is worked out again on an engine of its own: the playing one cannot be
+// rearranged.
+void WarnIfOutroUnheard(const std::string& playlist, REFERENCE_TIME requested) {
+    CLuSeamlessEngine probe;
+    LoadPlaylist(probe, playlist);
+    if (!probe.SetDuration(requested)) {
+        return;
     }
-    return total;
+    const std::string warning = OutroWarning(FindOutroEnding(probe), requested);
+    if (!warning.empty()) {
+        std::fprintf(stderr, "luseamless: warning: %s\n", warning.c_str());
+    }
 }
 
 }  // namespace
@@ -85,18 +94,15 @@ int RunRender(const RenderOptions& options) {
     CLuSeamlessEngine engine;
     StartPlaylist(engine, options.playlist, times.presetDuration);
     PinDelivery pin(engine);
-    if (pin.FormatChannels() == 0 || pin.FormatSampleRate() == 0) {
-        throw CommandFailure(options.playlist +
-                             ": the intro's first frame header declares no channel count or "
-                             "sample rate, so the filter delivers no audio");
-    }
+    ThrowIfNoStreamFormat(pin, options.playlist);
+    WarnIfOutroUnheard(options.playlist, engine.RequestedDuration());
     if (times.fade) {
         engine.SetFadingDuration(*times.fade);
     }
     if (times.start && !engine.Seek(*times.start)) {
-        throw CommandFailure("cannot start at " + FormatSeconds(*times.start) +
-                             ": the arranged piece lasts " + FormatSeconds(ArrangedLength(engine)) +
-                             ", or the file there is damaged");
+        throw CommandFailure(
+            "cannot start at " + FormatSeconds(*times.start) + ": the arranged piece lasts " +
+            FormatSeconds(engine.ArrangedDuration()) + ", or the file there is damaged");
     }
 
     WavWriter wav(options.output, pin.FormatChannels(), pin.FormatSampleRate());
@@ -112,12 +118,7 @@ int RunRender(const RenderOptions& options) {
     writer.Flush();
     progress.Finish(static_cast<double>(writer.Frames()) / rate);
     const double reached = static_cast<double>(from) / 1e7 + writer.Frames() / rate;
-    if (pin.Ending() == PinDelivery::End::Failure) {
-        char at[32];
-        std::snprintf(at, sizeof(at), "%.3f s", reached);
-        throw CommandFailure(std::string("playback failed at ") + at + " (see 'luseamless check " +
-                             options.playlist + "')");
-    }
+    ThrowIfPlaybackFailed(pin, options.playlist, reached);
     wav.Finish();
     if (pin.Ending() == PinDelivery::End::BlockTooLarge) {
         std::fprintf(stderr,

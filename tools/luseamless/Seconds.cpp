@@ -1,6 +1,7 @@
 #include "Seconds.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "ReferenceTime.h"
 #include "ToolErrors.h"
@@ -17,4 +18,18 @@ std::string FormatSeconds(REFERENCE_TIME time) {
     char text[48];
     std::snprintf(text, sizeof(text), "%.3f s", static_cast<double>(time) / 1e7);
     return text;
+}
+
+std::string FormatExactSeconds(REFERENCE_TIME time) {
+    char text[48];
+    std::snprintf(text, sizeof(text), "%lld.%07lld", static_cast<long long>(time / 10000000),
+                  static_cast<long long>(time % 10000000));
+    REFERENCE_TIME back = 0;
+    if (!SecondsToReferenceTime(std::strtod(text, nullptr), back) || back != time) {
+        // The seven digits read as a hair less, which rounds down to the unit before: a tenth
+        // of a unit more reads as this one.
+        std::snprintf(text, sizeof(text), "%lld.%07lld1", static_cast<long long>(time / 10000000),
+                      static_cast<long long>(time % 10000000));
+    }
+    return std::string(text) + " s";
 }

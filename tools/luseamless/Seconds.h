@@ -10,3 +10,7 @@ REFERENCE_TIME SecondsOption(const std::string& option, double seconds);
 
 // "12.345 s"
 std::string FormatSeconds(REFERENCE_TIME time);
+
+// A time of 0 or more to the unit, "12.3456789 s", written so that the number given back as
+// seconds on the command line is this time again.
+std::string FormatExactSeconds(REFERENCE_TIME time);

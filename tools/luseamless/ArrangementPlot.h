@@ -1,0 +1,28 @@
+#pragma once
+// The picture file of an arranged piece: PNG or SVG, by the file name's extension.
+
+#include <cstdio>
+#include <string>
+
+#include "ArrangementPainter.h"
+
+// "WxH" in pixels; a UsageError naming --plot-size otherwise.
+PlotSize ParsePlotSize(const std::string& text);
+
+class ArrangementPlotFile {
+  public:
+    // Checks the extension (a UsageError) and opens the file (a CommandFailure) before the
+    // piece is rendered; a file left unfinished is removed.
+    ArrangementPlotFile(const std::string& path, const PlotSize& size);
+    ~ArrangementPlotFile();
+    ArrangementPlotFile(const ArrangementPlotFile&) = delete;
+    ArrangementPlotFile& operator=(const ArrangementPlotFile&) = delete;
+
+    void Draw(const PlotLayout& layout, const PlotContent& content);
+
+  private:
+    std::string path;
+    PlotSize size;
+    bool svg = false;
+    std::FILE* file = nullptr;
+};
