@@ -124,6 +124,10 @@ if ! "$native/bin/luseamless" render "$repo/examples/demo/demo.xml" -o "$referen
     exit 1
 fi
 
+check "SHA256SUMS lists every artifact with its checksum" eval \
+    '(cd "$dist" && sha256sum --quiet -c SHA256SUMS) &&
+     diff <(cd "$dist" && ls | grep -vx SHA256SUMS) <(sed "s/^[0-9a-f]*  //" "$dist/SHA256SUMS" | sort)'
+
 setup=$dist/LuSeamless-$version-setup.exe
 for arch in win32 win64; do
     check "LuSeamless-$version-$arch.zip unpacks" \
