@@ -137,6 +137,19 @@ void PipelineRows(Table& table, const std::string& folder) {
     } else {
         table.Missing("1. Pipeline overhead, instructions", goal);
     }
+    // The pin delivers interleaved 16-bit values, which libavcodec alone does not make: the
+    // same reference with that conversion leaves the engine's own part.
+    const auto alone16 = Find(pipeline, "pipeline/libavcodec_pcm16");
+    if (engine && alone16) {
+        table.Row("1. same vs libavcodec alone interleaved and converted to 16 bits, time",
+                  Time(*engine), Time(*alone16), Signed(*engine / *alone16), "", std::nullopt);
+    }
+    const auto direct16Ir = Find(totals, "direct-pcm16");
+    if (engineIr && direct16Ir) {
+        table.Row("1. same, instructions", Fixed(*engineIr / 1e6, 0) + " M",
+                  Fixed(*direct16Ir / 1e6, 0) + " M", Signed(*engineIr / *direct16Ir), "",
+                  std::nullopt);
+    }
     const auto engineFaad2 = Find(faad2, "pipeline/engine_pcm16/faad2");
     if (engineFaad2 && engine) {
         table.Row("1. Engine with the libavcodec decoder vs with the FAAD2 one", Time(*engine),

@@ -65,13 +65,13 @@ void Engine(benchmark::State& state) {
     ReportRealTime(state);
 }
 
-void Direct(benchmark::State& state) {
+void Direct(benchmark::State& state, bench::DirectOutput output) {
     Piece* piece = LoadedPiece(state);
     if (piece == nullptr) {
         return;
     }
     for (auto _ : state) {
-        if (bench::DecodeDirectly(piece->files, piece->samplesPerChannel) < 0) {
+        if (bench::DecodeDirectly(piece->files, piece->samplesPerChannel, output) < 0) {
             state.SkipWithError("libavcodec failed");
             return;
         }
@@ -82,7 +82,12 @@ void Direct(benchmark::State& state) {
 BENCHMARK(Engine)
     ->Name("pipeline/engine_pcm16/" LUSEAMLESS_BENCH_DECODER)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct)->Name("pipeline/libavcodec_alone")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Direct, float, bench::DirectOutput::kPlanarFloat)
+    ->Name("pipeline/libavcodec_alone")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Direct, pcm16, bench::DirectOutput::kPcm16)
+    ->Name("pipeline/libavcodec_pcm16")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

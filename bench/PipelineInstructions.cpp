@@ -1,6 +1,8 @@
-// Plays the pipeline piece once, through the engine or through libavcodec alone, for counting
+// Plays the pipeline piece once, through the engine or through libavcodec alone (its own
+// output, or that output interleaved and converted to 16 bits), for counting
 // instructions under callgrind: `valgrind --tool=callgrind --toggle-collect='*MeasuredRun*'
-// pipeline_instructions engine|direct SECONDS`. Loading and arranging are left uncounted.
+// pipeline_instructions engine|direct|direct-pcm16 SECONDS`. Loading and arranging are left
+// uncounted.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -17,16 +19,17 @@ __attribute__((noinline)) std::int64_t MeasuredRunEngine(CLuSeamlessEngine& engi
 }
 
 __attribute__((noinline)) std::int64_t MeasuredRunDirect(const std::vector<std::string>& files,
-                                                         std::int64_t samplesPerChannel) {
-    return bench::DecodeDirectly(files, samplesPerChannel);
+                                                         std::int64_t samplesPerChannel,
+                                                         bench::DirectOutput output) {
+    return bench::DecodeDirectly(files, samplesPerChannel, output);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
-    if (mode != "engine" && mode != "direct") {
-        std::cerr << "usage: pipeline_instructions engine|direct SECONDS\n";
+    if (mode != "engine" && mode != "direct" && mode != "direct-pcm16") {
+        std::cerr << "usage: pipeline_instructions engine|direct|direct-pcm16 SECONDS\n";
         return 2;
     }
     try {
@@ -40,8 +43,11 @@ int main(int argc, char** argv) {
         const std::int64_t samplesPerChannel =
             static_cast<std::int64_t>(seconds * bench::kSampleRate);
         const std::int64_t result =
-            mode == "engine" ? MeasuredRunEngine(engine)
-                             : MeasuredRunDirect(bench::PlayListFiles(engine), samplesPerChannel);
+            mode == "engine"
+                ? MeasuredRunEngine(engine)
+                : MeasuredRunDirect(bench::PlayListFiles(engine), samplesPerChannel,
+                                    mode == "direct" ? bench::DirectOutput::kPlanarFloat
+                                                     : bench::DirectOutput::kPcm16);
         if (result < 0) {
             std::cerr << mode << ": playback failed\n";
             return 1;

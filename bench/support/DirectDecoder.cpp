@@ -7,6 +7,8 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 
+#include "ConvertToPcm16.h"
+
 namespace bench {
 
 namespace {
@@ -70,7 +72,7 @@ class Decoder {
 
     bool IsOpen() const { return opened; }
     // The frame's bytes must be followed by AV_INPUT_BUFFER_PADDING_SIZE readable ones.
-    bool Decode(unsigned char* data, int length) {
+    bool Decode(unsigned char* data, int length, DirectOutput output) {
         packet->data = data;
         packet->size = length;
         const int sent = avcodec_send_packet(context, packet);
@@ -80,11 +82,28 @@ class Decoder {
             return false;
         }
         const int received = avcodec_receive_frame(context, frame);
+        if (received == 0 && output == DirectOutput::kPcm16) {
+            ToPcm16();
+        }
         av_frame_unref(frame);
         return received == 0 || received == AVERROR(EAGAIN);
     }
 
   private:
+    // The stereo frame interleaved and converted as the pin delivers it.
+    void ToPcm16() {
+        const std::size_t samples = static_cast<std::size_t>(frame->nb_samples);
+        const auto* left = reinterpret_cast<const float*>(frame->extended_data[0]);
+        const auto* right = reinterpret_cast<const float*>(frame->extended_data[1]);
+        for (std::size_t i = 0; i < samples; ++i) {
+            interleaved[2 * i] = left[i];
+            interleaved[2 * i + 1] = right[i];
+        }
+        ConvertToPcm16(interleaved, static_cast<std::int32_t>(2 * samples), pcm);
+    }
+
+    float interleaved[2 * 2048];
+    std::int16_t pcm[2 * 2048];
     AVCodecContext* context = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -93,7 +112,8 @@ class Decoder {
 
 }  // namespace
 
-std::int64_t DecodeDirectly(const std::vector<std::string>& files, std::int64_t samplesPerChannel) {
+std::int64_t DecodeDirectly(const std::vector<std::string>& files, std::int64_t samplesPerChannel,
+                            DirectOutput output) {
     std::int64_t frames = 0;
     std::int64_t delivered = 0;
     for (const std::string& path : files) {
@@ -109,7 +129,7 @@ std::int64_t DecodeDirectly(const std::vector<std::string>& files, std::int64_t 
         int length = 0;
         int samples = 0;
         while (file.Next(length, samples)) {
-            if (!decoder.Decode(file.frame, length)) {
+            if (!decoder.Decode(file.frame, length, output)) {
                 return -1;
             }
             ++frames;

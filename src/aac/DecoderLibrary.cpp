@@ -1,10 +1,13 @@
 #include "DecoderLibrary.h"
 
-bool DecoderLibrary::LoadDecoderLibrary() { return LoadDecoderLibraryFrom(platform::ModuleFolder()); }
+bool DecoderLibrary::LoadDecoderLibrary() {
+    return LoadDecoderLibraryFrom(platform::ModuleFolder());
+}
 
 bool DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
     const std::wstring name = platform::kDecoderLibraryName;
-    decoderModule = platform::LoadLibraryFile(folder + L"\\" + name);
+    // Without the module's folder the path would name the root of the current drive.
+    decoderModule = folder.empty() ? nullptr : platform::LoadLibraryFile(folder + L"\\" + name);
     if (decoderModule == nullptr) {
         platform::ShowErrorMessage(name + L" can not be loaded!", L"DLL Loading Error");
         return false;
@@ -13,7 +16,8 @@ bool DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
         platform::FindSymbol(decoderModule, "aacdec_open_adts"));
     decodeFrame = reinterpret_cast<AacdecDecodeFrameFunction>(
         platform::FindSymbol(decoderModule, "aacdec_decode_frame"));
-    close = reinterpret_cast<AacdecCloseFunction>(platform::FindSymbol(decoderModule, "aacdec_close"));
+    close =
+        reinterpret_cast<AacdecCloseFunction>(platform::FindSymbol(decoderModule, "aacdec_close"));
     return openAdts != nullptr && decodeFrame != nullptr && close != nullptr;
 }
 

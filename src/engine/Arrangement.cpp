@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "LuSeamlessEngine.h"
 #include "ReferenceTime.h"
@@ -19,9 +20,30 @@ std::int64_t CLuSeamlessEngine::SampleFrames(SampleId id) const {
 }
 
 bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
-    if (started) {
+    return !started && ArrangePlayList(duration);
+}
+
+bool CLuSeamlessEngine::Rearrange(REFERENCE_TIME duration) {
+    if (!started) {
         return false;
     }
+    std::vector<SampleId> list;
+    std::vector<std::int64_t> ends;
+    list.swap(PlayList);
+    ends.swap(playListSampleEnds);
+    const REFERENCE_TIME previous = requestedDuration;
+    if (!ArrangePlayList(duration)) {
+        // Playback goes on in the piece it had, from where it stood.
+        PlayList = std::move(list);
+        playListSampleEnds = std::move(ends);
+        requestedDuration = previous;
+        return false;
+    }
+    StopPlayback();
+    return StartPlayback();
+}
+
+bool CLuSeamlessEngine::ArrangePlayList(REFERENCE_TIME duration) {
     PlayList.clear();
     requestedDuration = duration;
 

@@ -63,10 +63,9 @@ bool CLuSeamlessEngine::StopPlayback() {
 }
 
 void CLuSeamlessEngine::ReleaseEngine() {
-    if (started) {
-        started = false;
-        CloseCurrentFile();
-    }
+    // A start that failed after opening leaves a file open as well.
+    started = false;
+    CloseCurrentFile();
     decoder.FreeDecoderLibrary();
     document.SampleFolder.clear();
 }
@@ -182,8 +181,11 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
         return kBlockFailed;
     }
     samplesDelivered += count;
-    if (remaining <= fadeLength) {
-        ApplyFadeOut(decoded.samples + start, count, remaining, fadeLength, ch);
+    // The fade starts on its own first value, which may lie inside the block.
+    const std::int64_t unfaded = remaining > fadeLength ? remaining - fadeLength : 0;
+    if (unfaded < count) {
+        ApplyFadeOut(decoded.samples + start + unfaded, count - unfaded, remaining - unfaded,
+                     fadeLength, ch);
     }
     if (remaining < count) {
         count = remaining;

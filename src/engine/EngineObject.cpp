@@ -8,10 +8,11 @@ CLuSeamlessEngine::~CLuSeamlessEngine() {
 }
 
 void CLuSeamlessEngine::InitEngine(const wchar_t* path) {
-    started = false;
+    // A playback from an earlier call closes its decoder instance and file while the decoder
+    // library that made the instance is still bound.
+    ReleaseEngine();
     samplesDelivered = 0;
     pendingSkip = 0;
-    decoderHandle = nullptr;
     streamChannels = 0;
     streamSampleRate = 0;
 

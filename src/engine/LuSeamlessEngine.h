@@ -38,7 +38,12 @@ class CLuSeamlessEngine {
     bool MeasureSamples();
     bool ComputeSequenceDurations();
 
+    // Refused while started.
     bool Arrange(REFERENCE_TIME duration);
+    // While started: arranges the piece anew for duration and starts playback on it from its
+    // beginning; a duration that cannot be covered leaves the piece, its duration and the
+    // playback position as they were, and gives false.
+    bool Rearrange(REFERENCE_TIME duration);
     bool CoversRequestedDuration() const;
     // The sum of the playing times of all PlayList entries, intro and outro included.
     REFERENCE_TIME ArrangedDuration() const;
@@ -95,6 +100,8 @@ class CLuSeamlessEngine {
     ScalableAudioDocument document;
 
   private:
+    // The play list for duration, even one that falls short; false when it does.
+    bool ArrangePlayList(REFERENCE_TIME duration);
     void CloseCurrentFile();
     // Values of the piece up to duration, at the given rate and channel count.
     static std::int64_t ValuesIn(REFERENCE_TIME duration, std::uint32_t rate,

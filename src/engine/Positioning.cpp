@@ -9,6 +9,8 @@ namespace {
 constexpr std::uint64_t kPrimingSamples = 1600;
 constexpr std::uint64_t kFirstBlockEnd = 2048;
 constexpr std::uint64_t kFirstBlockSamples = 448;
+// The most samples a header can state (its 11-bit count field).
+constexpr std::uint64_t kMostFrameSamples = 2047;
 
 }  // namespace
 
@@ -49,7 +51,11 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
         for (;;) {
             std::int32_t frameLength = 0;
             std::int32_t frameSamples = 0;
-            if (!frameReader.TakeFrame(current, frameLength, frameSamples)) {
+            // Only a frame whose successor may hold the target can be the one kept; the frames
+            // before are stepped over without a copy.
+            const bool mayBeKept = skippedOutput + 2 * kMostFrameSamples > targetSample;
+            if (!(mayBeKept ? frameReader.TakeFrame(current, frameLength, frameSamples)
+                            : frameReader.SkipFrame(frameLength, frameSamples))) {
                 return false;
             }
             std::uint64_t n = firstFrame ? 0 : static_cast<std::uint64_t>(frameSamples);
@@ -73,8 +79,11 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
         // The decoder yields nothing for the first frame it is given: the frame before the
         // target's takes that place, so the target's frame decodes as in straight play.
         const unsigned char reserved[RBDEC_RESERVED_SIZE] = {};
+        // A frame that straight play could not decode fails the seek as it fails the play.
         DecodedBlock warmUp{};
-        decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved);
+        if (decoder.decodeFrame(decoderHandle, previous, previousLength, &warmUp, reserved) != 0) {
+            return false;
+        }
     }
     // Whole sample frames, so that the piece still ends on a frame boundary.
     samplesDelivered = inPiece * static_cast<std::int64_t>(channels);

@@ -34,3 +34,28 @@ inline bool SecondsToReferenceTime(double seconds, REFERENCE_TIME& time) {
     time = static_cast<REFERENCE_TIME>(units);
     return true;
 }
+
+// Playing time of `frames` sample frames (0 or more) at `sampleRate` frames a second, rounded
+// once to the nearest unit; 0 at a rate of 0. Whole seconds are taken apart first, so the time
+// is exact for pieces of any length.
+inline REFERENCE_TIME FramesToTime(std::int64_t frames, std::uint32_t sampleRate) {
+    if (sampleRate == 0) {
+        return 0;
+    }
+    const std::int64_t rate = sampleRate;
+    return frames / rate * 10000000 + (frames % rate * 20000000 + rate) / (2 * rate);
+}
+
+// Time stamp of the sample frame `frames` frames after the start position at the playback rate
+// (above 0): its playing time divided by the rate, rounded once; the range's ends beyond it.
+inline REFERENCE_TIME FrameStamp(std::int64_t frames, std::uint32_t sampleRate,
+                                 double playbackRate) {
+    if (playbackRate == 1.0 || sampleRate == 0) {
+        return FramesToTime(frames, sampleRate);
+    }
+    const double stamp = static_cast<double>(frames) * 10000000.0 / sampleRate / playbackRate;
+    if (!(stamp < 9223372036854775807.0)) {
+        return std::numeric_limits<REFERENCE_TIME>::max();
+    }
+    return std::llround(stamp);
+}

@@ -3,24 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <stdexcept>
 
 namespace platform {
-
-namespace {
-
-// True when the engine is linked into the program itself rather than into the filter module,
-// as in the test programs; the program's own folder then holds the decoder library.
-bool EngineIsInTheProgram() {
-    static const char anchor = 0;
-    HMODULE holder = nullptr;
-    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              reinterpret_cast<LPCWSTR>(&anchor), &holder) != 0 &&
-           holder == GetModuleHandleW(nullptr);
-}
-
-}  // namespace
 
 std::FILE* OpenForReading(const std::wstring& path) {
     std::FILE* file = nullptr;
@@ -44,15 +28,19 @@ std::wstring AnsiToWide(const std::string& text) {
     return out;
 }
 
-bool IsFolderSeparator(wchar_t c) { return c == L'\\'; }
+bool IsFolderSeparator(wchar_t c) {
+    return c == L'\\';
+}
 
 std::wstring ModuleFolder() {
-    HMODULE module = GetModuleHandleW(L"LuSeamless.ax");
-    if (module == nullptr && EngineIsInTheProgram()) {
-        module = GetModuleHandleW(nullptr);
-    }
-    if (module == nullptr) {
-        throw std::runtime_error("No handle for module LuSeamless.ax");
+    // The module that holds this code, whatever its name and however many copies of it are
+    // loaded: the filter, or a program that links the engine itself.
+    static const char anchor = 0;
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&anchor), &module) == 0) {
+        return {};
     }
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
@@ -66,13 +54,17 @@ std::wstring ModuleFolder() {
 
 const wchar_t* const kDecoderLibraryName = L"rbdec.dll";
 
-LibraryHandle LoadLibraryFile(const std::wstring& path) { return LoadLibraryW(path.c_str()); }
+LibraryHandle LoadLibraryFile(const std::wstring& path) {
+    return LoadLibraryW(path.c_str());
+}
 
 void* FindSymbol(LibraryHandle library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void FreeLibraryFile(LibraryHandle library) { FreeLibrary(static_cast<HMODULE>(library)); }
+void FreeLibraryFile(LibraryHandle library) {
+    FreeLibrary(static_cast<HMODULE>(library));
+}
 
 void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);

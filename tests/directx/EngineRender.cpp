@@ -30,10 +30,8 @@ EngineRender RenderWithEngine(const std::wstring& path, REFERENCE_TIME presetDur
     }
 }
 
-REFERENCE_TIME BlockTime(std::int32_t values, std::uint32_t channels, std::uint32_t sampleRate) {
-    const std::uint32_t frames = static_cast<std::uint32_t>(values) / channels;
-    return static_cast<REFERENCE_TIME>(
-        std::floor(static_cast<double>(frames) / sampleRate * 10000000.0 + 0.5));
+REFERENCE_TIME ExpectedStamp(std::int64_t frames, std::uint32_t sampleRate, double rate) {
+    return std::llround(static_cast<double>(frames) * 10000000.0 / (sampleRate * rate));
 }
 
 std::wstring ToneDocument() {

@@ -21,8 +21,9 @@ struct EngineRender {
 EngineRender RenderWithEngine(const std::wstring& path, REFERENCE_TIME presetDuration = 0,
                               REFERENCE_TIME start = 0, REFERENCE_TIME presetFadingDuration = 0);
 
-// Playing time of a block as the pin stamps it: whole sample frames, rounded on their own.
-REFERENCE_TIME BlockTime(std::int32_t values, std::uint32_t channels, std::uint32_t sampleRate);
+// Time stamp of the sample frame `frames` frames after the start position, at the playback
+// rate: frames / sampleRate / rate seconds, rounded once to the nearest unit.
+REFERENCE_TIME ExpectedStamp(std::int64_t frames, std::uint32_t sampleRate, double rate = 1.0);
 
 // The real fixture playlist of the stereo tone (intro, one sequence sample, outro).
 std::wstring ToneDocument();

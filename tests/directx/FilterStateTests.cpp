@@ -213,8 +213,6 @@ TEST_F(FilterState, CurrentFileWithoutAndWithMediaType) {
 }
 
 TEST(MissingDecoder, LoadFailsWithoutTheDecoderBesideTheModule) {
-    // Another copy of the module in this process would be found in place of the lonely one.
-    ASSERT_EQ(GetModuleHandleW(L"LuSeamless.ax"), nullptr);
     ComApartment apartment;
     TempFolder alone;
     const std::filesystem::path copy = alone.Path() / "LuSeamless.ax";
@@ -227,6 +225,53 @@ TEST(MissingDecoder, LoadFailsWithoutTheDecoderBesideTheModule) {
     ComposedPlaylist playlist;
     EXPECT_EQ(source->Load(playlist.Path().c_str(), nullptr), E_FAIL);
     EXPECT_EQ(FilterOutputPin(filter.Get()), nullptr);
+}
+
+// Copies of the module in folders of their own: each finds the decoder beside itself, by the
+// address of its own code rather than by its name.
+class ModuleCopy : public ::testing::Test {
+  protected:
+    // A copy of the module under name in a fresh folder, with the decoder beside it or not.
+    std::filesystem::path Copy(const wchar_t* name, bool withDecoder) {
+        const std::filesystem::path bin = ProgramFolder();
+        const std::filesystem::path copy = folder.Path() / name;
+        std::filesystem::copy_file(bin / "LuSeamless.ax", copy);
+        if (withDecoder) {
+            std::filesystem::copy_file(bin / "rbdec.dll", folder.Path() / "rbdec.dll");
+        }
+        return copy;
+    }
+    static HRESULT LoadThrough(const FilterModule& module, const ComposedPlaylist& playlist) {
+        ComPtr<IFileSourceFilter> source = module.Create<IFileSourceFilter>();
+        return source != nullptr ? source->Load(playlist.Path().c_str(), nullptr) : E_UNEXPECTED;
+    }
+
+    ComApartment apartment;
+    TempFolder folder;
+    ComposedPlaylist playlist;
+};
+
+TEST_F(ModuleCopy, RenamedCopyAloneLoadsWithTheDecoderBesideIt) {
+    ASSERT_EQ(GetModuleHandleW(L"LuSeamless.ax"), nullptr);
+    FilterModule renamed(Copy(L"Renamed.ax", true).wstring());
+    ASSERT_TRUE(renamed.Loaded());
+    EXPECT_EQ(LoadThrough(renamed, playlist), S_OK);
+}
+
+TEST_F(ModuleCopy, CopyInAnotherFolderBindsItsOwnDecoderWhileTheOriginalIsLoaded) {
+    FilterModule copy(Copy(L"LuSeamless.ax", false).wstring());
+    ASSERT_TRUE(copy.Loaded());
+    FilterModule original;  // loaded after the copy: the later of two modules of one name
+    ASSERT_TRUE(original.Loaded());
+    // Without a decoder of its own, the copy fails rather than take the original's.
+    EXPECT_EQ(LoadThrough(copy, playlist), E_FAIL);
+    EXPECT_EQ(LoadThrough(original, playlist), S_OK);
+    const std::filesystem::path decoder = folder.Path() / "rbdec.dll";
+    std::filesystem::copy_file(std::filesystem::path(ProgramFolder()) / "rbdec.dll", decoder);
+    ComPtr<IFileSourceFilter> source = copy.Create<IFileSourceFilter>();
+    ASSERT_NE(source.Get(), nullptr);
+    ASSERT_EQ(source->Load(playlist.Path().c_str(), nullptr), S_OK);
+    EXPECT_NE(GetModuleHandleW(decoder.wstring().c_str()), nullptr);
 }
 
 }  // namespace

@@ -13,26 +13,23 @@ class GraphPlayback : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(module.Loaded()); }
 
-    // Every sample in order: times follow on from 0, each block lasting its own rounded time
-    // at the rate. Gives the indices of the samples flagged as discontinuities.
+    // Every sample in order: each stamped with the time of its first sample frame, counted from
+    // the start position at the rate and rounded once. Gives the indices of the samples flagged
+    // as discontinuities.
     static std::vector<std::size_t> ExpectTimeline(const std::vector<CollectedSample>& samples,
                                                    const EngineRender& render, double rate) {
         std::vector<std::size_t> discontinuities;
         EXPECT_EQ(samples.size(), render.blockValues.size());
-        REFERENCE_TIME position = 0;
+        std::int64_t frames = 0;
         std::size_t fullBlocks = 0;
         for (std::size_t i = 0; i < samples.size() && i < render.blockValues.size(); ++i) {
             SCOPED_TRACE(i);
             const std::int32_t values = render.blockValues[i];
             EXPECT_EQ(samples[i].values, static_cast<std::size_t>(values));
-            const REFERENCE_TIME time = BlockTime(values, render.channels, render.sampleRate);
-            if (values == 2048) {
-                ++fullBlocks;
-                EXPECT_EQ(time, 232200);
-            }
-            EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(position / rate));
-            position += time;
-            EXPECT_EQ(samples[i].stop, static_cast<REFERENCE_TIME>(position / rate));
+            fullBlocks += values == 2048 ? 1 : 0;
+            EXPECT_EQ(samples[i].start, ExpectedStamp(frames, render.sampleRate, rate));
+            frames += values / static_cast<std::int32_t>(render.channels);
+            EXPECT_EQ(samples[i].stop, ExpectedStamp(frames, render.sampleRate, rate));
             if (samples[i].discontinuity) {
                 discontinuities.push_back(i);
             }
@@ -97,16 +94,7 @@ TEST_F(GraphPlayback, SeekThroughTheGraphStartsAtTimeZeroFromThere) {
     ASSERT_EQ(graph.graphSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                                AM_SEEKING_NoPositioning),
               S_OK);
-    const DWORD deadline = GetTickCount() + 20000;
-    long code = 0;
-    while (code != EC_COMPLETE && static_cast<LONG>(deadline - GetTickCount()) > 0) {
-        LONG_PTR first = 0;
-        LONG_PTR second = 0;
-        if (graph.events->GetEvent(&code, &first, &second, 100) == S_OK) {
-            graph.events->FreeEventParams(code, first, second);
-        }
-    }
-    ASSERT_EQ(code, EC_COMPLETE);
+    ASSERT_TRUE(WaitForEvent(graph.events.Get(), EC_COMPLETE, 20000));
     graph.Take(samples, pcm);
     EXPECT_TRUE(pcm == expected.pcm) << pcm.size() << " values, expected " << expected.pcm.size();
     EXPECT_EQ(ExpectTimeline(samples, expected, 1.0), onlyFirst);

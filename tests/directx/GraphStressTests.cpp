@@ -283,13 +283,13 @@ class GraphStress : public ::testing::TestWithParam<unsigned> {
         EXPECT_TRUE(pcm == expected.pcm)
             << pcm.size() << " values, expected " << expected.pcm.size();
         ASSERT_EQ(samples.size(), expected.blockValues.size());
-        REFERENCE_TIME position = 0;
+        std::int64_t frames = 0;
         for (std::size_t i = 0; i < samples.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(samples[i].discontinuity, i == 0);
-            EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(position / rate));
-            position += BlockTime(expected.blockValues[i], expected.channels, expected.sampleRate);
-            EXPECT_EQ(samples[i].stop, static_cast<REFERENCE_TIME>(position / rate));
+            EXPECT_EQ(samples[i].start, ExpectedStamp(frames, expected.sampleRate, rate));
+            frames += expected.blockValues[i] / static_cast<std::int32_t>(expected.channels);
+            EXPECT_EQ(samples[i].stop, ExpectedStamp(frames, expected.sampleRate, rate));
         }
     }
 

@@ -2,16 +2,21 @@
 // samples FillBuffer makes from the engine's blocks, and its seeking overrides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "ComposedPlaylist.h"
 #include "EngineRender.h"
 #include "FilterModule.h"
 #include "LuSeamlessStream.h"
 #include "TestInputPin.h"
+
+#include <mmreg.h>
 
 namespace {
 
@@ -152,28 +157,75 @@ TEST_F(OutputPin, MediaTypeAtEachPosition) {
     }
 }
 
-TEST_F(OutputPin, AcceptsAnyPcmAudio) {
-    ComposedPlaylist playlist;
+TEST_F(OutputPin, AcceptsOnlyPcmInTheStreamFormat) {
+    ComposedPlaylist playlist;  // stereo, 44.1 kHz
     ASSERT_TRUE(MakePin(playlist.Path()));
+    const WAVEFORMATEX own = {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
     struct TypeCase {
+        const char* name;
         const GUID* major;
         const GUID* sub;
+        const GUID* formattype;
+        WAVEFORMATEX format;
+        ULONG formatBytes;
         HRESULT result;
     };
     const TypeCase cases[] = {
-        {&MEDIATYPE_Audio, &MEDIASUBTYPE_PCM, S_OK},
-        {&MEDIATYPE_Audio, &MEDIASUBTYPE_IEEE_FLOAT, E_INVALIDARG},
-        {&MEDIATYPE_Video, &MEDIASUBTYPE_PCM, E_INVALIDARG},
-        {&GUID_NULL, &GUID_NULL, E_INVALIDARG},
+        {"the stream's own", &MEDIATYPE_Audio, &MEDIASUBTYPE_PCM, &FORMAT_WaveFormatEx, own,
+         sizeof(WAVEFORMATEX), S_OK},
+        {"without cbSize", &MEDIATYPE_Audio, &MEDIASUBTYPE_PCM, &FORMAT_WaveFormatEx, own,
+         sizeof(PCMWAVEFORMAT), S_OK},
+        {"mono",
+         &MEDIATYPE_Audio,
+         &MEDIASUBTYPE_PCM,
+         &FORMAT_WaveFormatEx,
+         {WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0},
+         sizeof(WAVEFORMATEX),
+         E_INVALIDARG},
+        {"48 kHz",
+         &MEDIATYPE_Audio,
+         &MEDIASUBTYPE_PCM,
+         &FORMAT_WaveFormatEx,
+         {WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0},
+         sizeof(WAVEFORMATEX),
+         E_INVALIDARG},
+        {"8 bits",
+         &MEDIATYPE_Audio,
+         &MEDIASUBTYPE_PCM,
+         &FORMAT_WaveFormatEx,
+         {WAVE_FORMAT_PCM, 2, 44100, 88200, 2, 8, 0},
+         sizeof(WAVEFORMATEX),
+         E_INVALIDARG},
+        {"block align of another size",
+         &MEDIATYPE_Audio,
+         &MEDIASUBTYPE_PCM,
+         &FORMAT_WaveFormatEx,
+         {WAVE_FORMAT_PCM, 2, 44100, 176400, 8, 16, 0},
+         sizeof(WAVEFORMATEX),
+         E_INVALIDARG},
+        {"float tag",
+         &MEDIATYPE_Audio,
+         &MEDIASUBTYPE_PCM,
+         &FORMAT_WaveFormatEx,
+         {WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 176400, 4, 16, 0},
+         sizeof(WAVEFORMATEX),
+         E_INVALIDARG},
+        {"short format block", &MEDIATYPE_Audio, &MEDIASUBTYPE_PCM, &FORMAT_WaveFormatEx, own, 8,
+         E_INVALIDARG},
+        {"no format type", &MEDIATYPE_Audio, &MEDIASUBTYPE_PCM, &GUID_NULL, own,
+         sizeof(WAVEFORMATEX), E_INVALIDARG},
+        {"float subtype", &MEDIATYPE_Audio, &MEDIASUBTYPE_IEEE_FLOAT, &FORMAT_WaveFormatEx, own,
+         sizeof(WAVEFORMATEX), E_INVALIDARG},
+        {"video", &MEDIATYPE_Video, &MEDIASUBTYPE_PCM, &FORMAT_WaveFormatEx, own,
+         sizeof(WAVEFORMATEX), E_INVALIDARG},
     };
     for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.name);
         CMediaType type;
         type.SetType(c.major);
         type.SetSubtype(c.sub);
-        // Neither format type nor block is looked at: 8-bit mono at 8 kHz passes.
-        type.SetFormatType(&FORMAT_WaveFormatEx);
-        WAVEFORMATEX other = {WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
-        ASSERT_TRUE(type.SetFormat(reinterpret_cast<const BYTE*>(&other), sizeof(other)));
+        type.SetFormatType(c.formattype);
+        ASSERT_TRUE(type.SetFormat(reinterpret_cast<const BYTE*>(&c.format), c.formatBytes));
         EXPECT_EQ(pin->CheckMediaType(&type), c.result);
     }
     EXPECT_EQ(pin->CheckMediaType(nullptr), E_POINTER);
@@ -217,7 +269,7 @@ class StingyAllocator : public IMemAllocator {
     ComPtr<IMemAllocator> system;
 };
 
-TEST_F(OutputPin, AsksForOneBufferOfOneBlock) {
+TEST_F(OutputPin, AsksForSeveralBuffersOfOneBlockEach) {
     for (int channels : {2, 1}) {
         SCOPED_TRACE(channels);
         ComposedPlaylistOptions options;
@@ -228,11 +280,12 @@ TEST_F(OutputPin, AsksForOneBufferOfOneBlock) {
         ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(
             CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
             reinterpret_cast<void**>(allocator.GetAddressOf())));
-        ALLOCATOR_PROPERTIES proposed = {4, 100, 8, 16};
+        // Slack behind a renderer that holds samples: the next block is made meanwhile.
+        ALLOCATOR_PROPERTIES proposed = {2, 100, 8, 16};
         EXPECT_EQ(pin->DecideBufferSize(allocator.Get(), &proposed), S_OK);
         ALLOCATOR_PROPERTIES granted = {};
         ASSERT_EQ(allocator->GetProperties(&granted), S_OK);
-        EXPECT_EQ(granted.cBuffers, 1);
+        EXPECT_EQ(granted.cBuffers, 4);
         EXPECT_EQ(granted.cbBuffer, channels * 4096);
         EXPECT_EQ(granted.cbAlign, 8);  // alignment and prefix as proposed
         EXPECT_EQ(granted.cbPrefix, 16);
@@ -292,8 +345,10 @@ TEST_F(OutputPin, ConnectionHonoursTheTypeAsked) {
     const AskedCase cases[] = {
         {"audio of any format", MEDIATYPE_Audio, GUID_NULL, {}, S_OK, kStereo44100},
         {"video", MEDIATYPE_Video, GUID_NULL, {}, VFW_E_NO_ACCEPTABLE_TYPES, {}},
-        // A complete type is tried as it is, and any PCM is accepted.
-        {"mono PCM at 48 kHz", MEDIATYPE_Audio, FORMAT_WaveFormatEx, kMono48000, S_OK, kMono48000},
+        // A complete type is tried as it is: only the stream's own format passes.
+        {"stereo PCM at 44.1 kHz", MEDIATYPE_Audio, FORMAT_WaveFormatEx, kStereo44100, S_OK,
+         kStereo44100},
+        {"mono PCM at 48 kHz", MEDIATYPE_Audio, FORMAT_WaveFormatEx, kMono48000, E_INVALIDARG, {}},
     };
     for (const AskedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,12 +384,12 @@ TEST_F(OutputPin, ConnectionNeedsMemoryTransportAndAnAllocatorThatGrantsTheBuffe
     TestInputPin generous;
     generous.ownAllocator = system.Get();
     generous.hasRequirements = true;
-    generous.requirements = {3, 10, 16, 8};
+    generous.requirements = {6, 10, 16, 8};
     ASSERT_EQ(output->Connect(&generous, nullptr), S_OK);
     EXPECT_EQ(generous.notified, system.Get());
     ALLOCATOR_PROPERTIES granted = {};
     ASSERT_EQ(system->GetProperties(&granted), S_OK);
-    EXPECT_EQ(granted.cBuffers, 1);
+    EXPECT_EQ(granted.cBuffers, 6);  // as many as the peer needs, when more than the pin's
     EXPECT_EQ(granted.cbBuffer, 8192);
     EXPECT_EQ(granted.cbAlign, 16);
     EXPECT_EQ(granted.cbPrefix, 8);
@@ -352,7 +407,7 @@ TEST_F(OutputPin, ConnectionNeedsMemoryTransportAndAnAllocatorThatGrantsTheBuffe
     ASSERT_EQ(output->Disconnect(), S_OK);
 }
 
-TEST_F(OutputPin, SamplesCarryTheEngineBlocksTimedFromTheStart) {
+TEST_F(OutputPin, SamplesCarryTheEngineBlocksStampedByTheirFirstFrame) {
     const EngineRender expected = RenderWithEngine(ToneDocument());
     ASSERT_TRUE(expected.ended);
     ASSERT_TRUE(MakePin(ToneDocument()));
@@ -361,7 +416,7 @@ TEST_F(OutputPin, SamplesCarryTheEngineBlocksTimedFromTheStart) {
 
     pin->OnThreadStartPlay();
     std::vector<std::int16_t> pcm;
-    REFERENCE_TIME previousStop = 0;
+    std::int64_t frames = 0;
     std::size_t blocks = 0;
     for (;; ++blocks) {
         Delivered delivered;
@@ -373,20 +428,14 @@ TEST_F(OutputPin, SamplesCarryTheEngineBlocksTimedFromTheStart) {
         ASSERT_LT(blocks, expected.blockValues.size());
         EXPECT_EQ(delivered.discontinuity, blocks == 0);
         EXPECT_TRUE(delivered.syncPoint);
-        EXPECT_EQ(delivered.start, previousStop);
-        const std::int32_t values = expected.blockValues[blocks];
-        EXPECT_EQ(delivered.stop - delivered.start, BlockTime(values, 2, 44100));
-        if (values == 2048) {
-            EXPECT_EQ(delivered.stop - delivered.start, 232200);
-        }
-        previousStop = delivered.stop;
+        // The time of the block's first frame, rounded once: no drift however long the piece.
+        EXPECT_EQ(delivered.start, ExpectedStamp(frames, 44100));
+        frames += expected.blockValues[blocks] / 2;
+        EXPECT_EQ(delivered.stop, ExpectedStamp(frames, 44100));
         pcm.insert(pcm.end(), delivered.pcm.begin(), delivered.pcm.end());
     }
     EXPECT_EQ(blocks, expected.blockValues.size());
     EXPECT_TRUE(pcm == expected.pcm);
-    // Each block rounded on its own: the sum drifts from the exact time of the frames.
-    const double exact = static_cast<double>(pcm.size() / 2) / 44100 * kSecond;
-    EXPECT_NEAR(static_cast<double>(previousStop), exact, 0.5 * static_cast<double>(blocks));
     // The end stays the end.
     Delivered after;
     EXPECT_EQ(Fill(samples, after), S_FALSE);
@@ -409,6 +458,104 @@ TEST_F(OutputPin, BlockTooLargeForTheBufferIsLostWithoutMovingTheClock) {
         static_cast<std::size_t>(expected.blockValues[0] + expected.blockValues[1]);
     EXPECT_TRUE(std::equal(third.pcm.begin(), third.pcm.end(),
                            expected.pcm.begin() + static_cast<std::ptrdiff_t>(thirdOffset)));
+}
+
+// A media sample over a buffer of its own whose declared size may be smaller than the buffer,
+// and whose SetActualDataLength takes any length, as a peer's allocator may have it.
+class LooseSample : public IMediaSample {
+  public:
+    LooseSample(long declaredBytes, bool pointerFails)
+        : size(declaredBytes), failPointer(pointerFails), storage(16384, kUntouched) {}
+    static constexpr BYTE kUntouched = 0x5A;
+
+    STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetPointer(BYTE** buffer) override {
+        *buffer = failPointer ? nullptr : storage.data();
+        return failPointer ? E_UNEXPECTED : S_OK;
+    }
+    STDMETHODIMP_(long) GetSize() override { return size; }
+    STDMETHODIMP GetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return S_OK; }
+    STDMETHODIMP IsSyncPoint() override { return S_OK; }
+    STDMETHODIMP SetSyncPoint(BOOL) override { return S_OK; }
+    STDMETHODIMP IsPreroll() override { return S_FALSE; }
+    STDMETHODIMP SetPreroll(BOOL) override { return S_OK; }
+    STDMETHODIMP_(long) GetActualDataLength() override { return length; }
+    STDMETHODIMP SetActualDataLength(long bytes) override {
+        length = bytes;
+        return S_OK;
+    }
+    STDMETHODIMP GetMediaType(AM_MEDIA_TYPE**) override { return S_FALSE; }
+    STDMETHODIMP SetMediaType(AM_MEDIA_TYPE*) override { return S_OK; }
+    STDMETHODIMP IsDiscontinuity() override { return S_FALSE; }
+    STDMETHODIMP SetDiscontinuity(BOOL) override { return S_OK; }
+    STDMETHODIMP GetMediaTime(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetMediaTime(LONGLONG*, LONGLONG*) override { return S_OK; }
+
+    // Bytes written beyond the declared size.
+    std::size_t WrittenBeyondSize() const {
+        return static_cast<std::size_t>(std::count_if(storage.begin() + size, storage.end(),
+                                                      [](BYTE b) { return b != kUntouched; }));
+    }
+
+  private:
+    const long size;
+    const bool failPointer;
+    std::vector<BYTE> storage;
+    long length = 0;
+};
+
+TEST_F(OutputPin, FillBufferWritesNoMoreThanTheSampleHoldsAndFailsWithoutABuffer) {
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    LooseSample fits(8192, false);
+    ASSERT_EQ(pin->FillBuffer(&fits), S_OK);
+    EXPECT_EQ(fits.GetActualDataLength(), 896 * 2);
+    // A block larger than the sample ends the stream, with nothing written past its size.
+    LooseSample small(1024, false);
+    EXPECT_EQ(pin->FillBuffer(&small), S_FALSE);
+    EXPECT_EQ(small.WrittenBeyondSize(), 0u);
+    // A sample without a buffer is a failure, not the end of the stream.
+    LooseSample pointerless(8192, true);
+    EXPECT_EQ(pin->FillBuffer(&pointerless), E_FAIL);
+}
+
+TEST_F(OutputPin, RefusedDurationLeavesThePieceAndThePositionAsTheyWere) {
+    const EngineRender expected = RenderWithEngine(ToneDocument());
+    ASSERT_TRUE(expected.ended);
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    SampleSource samples(8192);
+    std::vector<std::int16_t> pcm;
+    std::int64_t frames = 0;
+    // Plays up to `blocks` blocks, checking their stamps; true when the stream ended.
+    auto play = [&](std::size_t blocks) {
+        for (std::size_t i = 0; i < blocks; ++i) {
+            Delivered delivered;
+            const HRESULT hr = Fill(samples, delivered);
+            if (hr != S_OK) {
+                EXPECT_EQ(hr, S_FALSE);
+                return true;
+            }
+            EXPECT_EQ(delivered.start, ExpectedStamp(frames, 44100));
+            frames += static_cast<std::int64_t>(delivered.pcm.size() / 2);
+            pcm.insert(pcm.end(), delivered.pcm.begin(), delivered.pcm.end());
+        }
+        return false;
+    };
+    ASSERT_FALSE(play(3));
+    // 10^9 s cannot be covered: a list that long is refused.
+    EXPECT_EQ(pin->ChangeDuration(1000000000 * kSecond), E_FAIL);
+    LONGLONG duration = 0;
+    LONGLONG current = -1;
+    LONGLONG stop = 0;
+    EXPECT_EQ(Seeking()->GetDuration(&duration), S_OK);
+    EXPECT_EQ(Seeking()->GetPositions(&current, &stop), S_OK);
+    EXPECT_EQ(duration, 38500000);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(stop, 38500000);
+    EXPECT_TRUE(play(expected.blockValues.size()));
+    EXPECT_TRUE(pcm == expected.pcm) << pcm.size() << " values, expected " << expected.pcm.size();
 }
 
 TEST_F(OutputPin, RateDividesTheTimeStampsAndIsRefusedAtZeroOrBelow) {
@@ -438,9 +585,10 @@ TEST_F(OutputPin, RateDividesTheTimeStampsAndIsRefusedAtZeroOrBelow) {
     ASSERT_EQ(Fill(samples, second), S_OK);
     EXPECT_EQ(first.start, 0);
     EXPECT_EQ(second.start, first.stop);
-    // The first block holds 448 frames: 101,587 units, stamped at half.
-    EXPECT_EQ(first.stop, 101587 / 2);
-    EXPECT_EQ(second.stop, (101587 + 232200) / 2);
+    // The first block holds 448 frames, 101,587.3 units, stamped at half and rounded once.
+    EXPECT_EQ(first.stop, 50794);
+    EXPECT_EQ(second.stop, ExpectedStamp(448 + 1024, 44100, 2.0));
+    EXPECT_EQ(second.stop, 166893);
 }
 
 TEST_F(OutputPin, NewStartRepositionsAndStampsFromIt) {
@@ -461,7 +609,7 @@ TEST_F(OutputPin, NewStartRepositionsAndStampsFromIt) {
     Delivered next;
     ASSERT_EQ(Fill(samples, next), S_OK);
     EXPECT_EQ(next.start, 0);
-    EXPECT_EQ(next.stop, BlockTime(expected.blockValues[0], 2, 44100));
+    EXPECT_EQ(next.stop, ExpectedStamp(expected.blockValues[0] / 2, 44100));
     EXPECT_TRUE(std::equal(next.pcm.begin(), next.pcm.end(), expected.pcm.begin()));
     ASSERT_EQ(next.pcm.size(), static_cast<std::size_t>(expected.blockValues[0]));
 }
@@ -538,6 +686,80 @@ TEST_F(OutputPin, SeekingAnswersInMediaTimeOnly) {
     EXPECT_EQ(Seeking()->SetPositions(nullptr, AM_SEEKING_AbsolutePositioning, nullptr,
                                       AM_SEEKING_NoPositioning),
               E_POINTER);
+}
+
+TEST_F(OutputPin, EveryStartOfStreamingBeginsANewSegment) {
+    ASSERT_TRUE(MakePin(ToneDocument()));
+    IPin* output = static_cast<IPin*>(pin.get());
+    TestInputPin peer;
+    ASSERT_EQ(output->Connect(&peer, nullptr), S_OK);
+    ASSERT_EQ(host->Pause(), S_OK);
+    ASSERT_TRUE(peer.WaitForEndsOfStream(1, 20000));
+    // A new rate restarts the stream where it stands, at its end; a new start from there.
+    ASSERT_EQ(Seeking()->SetRate(2.0), S_OK);
+    ASSERT_TRUE(peer.WaitForEndsOfStream(2, 20000));
+    LONGLONG start = kSecond;
+    ASSERT_EQ(Seeking()->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
+              S_OK);
+    ASSERT_TRUE(peer.WaitForEndsOfStream(3, 20000));
+    ASSERT_EQ(host->Stop(), S_OK);
+    ASSERT_EQ(output->Disconnect(), S_OK);
+
+    const TestInputPin::Stream received = peer.Received();
+    ASSERT_EQ(received.segments.size(), 3u);
+    const TestInputPin::Segment expected[] = {
+        {0, 38500000, 1.0}, {0, 38500000, 2.0}, {kSecond, 38500000, 2.0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(received.segments[i].start, expected[i].start);
+        EXPECT_EQ(received.segments[i].stop, expected[i].stop);
+        EXPECT_EQ(received.segments[i].rate, expected[i].rate);
+    }
+    // Each segment comes before the samples of its stream, which are stamped from 0.
+    EXPECT_EQ(received.samplesBeforeSegment[0], 0u);
+    EXPECT_GT(received.samplesBeforeSegment[1], 0u);
+    EXPECT_EQ(received.samplesBeforeSegment[2], received.samplesBeforeSegment[1]);
+    ASSERT_GT(received.sampleStarts.size(), received.samplesBeforeSegment[2]);
+    EXPECT_EQ(received.sampleStarts[received.samplesBeforeSegment[2]], 0);
+}
+
+// The host lets go of the filter while its stream runs or waits at a paused peer, without
+// stopping it first: the last release must end the stream, neither crash nor hang.
+TEST(Teardown, ReleaseWhileRunningOrPausedEndsTheStreamFirst) {
+    ComApartment apartment;
+    FilterModule module;
+    ASSERT_TRUE(module.Loaded());
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused, the peer holding a sample" : "running");
+        TestInputPin peer;  // outlives the filter, which calls it as it goes
+        peer.holdSamples = paused;
+        ComPtr<IBaseFilter> filter = module.Create<IBaseFilter>();
+        ASSERT_NE(filter.Get(), nullptr);
+        ComPtr<ILuSeamless> control;
+        ComPtr<IFileSourceFilter> source;
+        ASSERT_HRESULT_SUCCEEDED(filter.As(&control));
+        ASSERT_HRESULT_SUCCEEDED(filter.As(&source));
+        ASSERT_EQ(control->SetRequestedDuration(600 * kSecond), S_OK);  // still streaming
+        ASSERT_EQ(source->Load(ToneDocument().c_str(), nullptr), S_OK);
+        ASSERT_EQ(FilterOutputPin(filter.Get())->Connect(&peer, nullptr), S_OK);
+        ASSERT_EQ(paused ? filter->Pause() : filter->Run(0), S_OK);
+        ASSERT_TRUE(peer.WaitForSamples(paused ? 1 : 20, 20000));
+
+        control.Reset();
+        source.Reset();
+        HANDLE released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread([last = filter.Detach(), released] {
+            last->Release();
+            SetEvent(released);
+        }).detach();
+        if (WaitForSingleObject(released, 10000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the last release of a streaming filter does not return";
+            std::fflush(stdout);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        CloseHandle(released);
+    }
 }
 
 TEST_F(OutputPin, FailedConstructionIsReported) {

@@ -153,24 +153,25 @@ HRESULT PlaybackGraph::Disconnect() {
     return S_OK;
 }
 
-bool PlaybackGraph::RunToCompletion(DWORD timeoutMilliseconds) {
-    if (FAILED(control->Run())) {
-        return false;
-    }
-    // An EC_COMPLETE of an earlier run may still be flagged: wait for a fresh one on the queue.
+bool WaitForEvent(IMediaEvent* events, long code, DWORD timeoutMilliseconds) {
     const DWORD deadline = GetTickCount() + timeoutMilliseconds;
     while (static_cast<LONG>(deadline - GetTickCount()) > 0) {
-        long code = 0;
+        long received = 0;
         LONG_PTR first = 0;
         LONG_PTR second = 0;
-        if (events->GetEvent(&code, &first, &second, 100) == S_OK) {
-            events->FreeEventParams(code, first, second);
-            if (code == EC_COMPLETE) {
+        if (events->GetEvent(&received, &first, &second, 50) == S_OK) {
+            events->FreeEventParams(received, first, second);
+            if (received == code) {
                 return true;
             }
         }
     }
     return false;
+}
+
+bool PlaybackGraph::RunToCompletion(DWORD timeoutMilliseconds) {
+    return SUCCEEDED(control->Run()) &&
+           WaitForEvent(events.Get(), EC_COMPLETE, timeoutMilliseconds);
 }
 
 HRESULT PlaybackGraph::PauseAndWait() {

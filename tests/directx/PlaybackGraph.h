@@ -82,6 +82,10 @@ class PlaybackGraph {
     bool shared = false;
 };
 
+// Waits for a fresh event of `code` on the graph's queue (an EC_COMPLETE of an earlier run may
+// still be flagged for WaitForCompletion); false when none comes within the timeout.
+bool WaitForEvent(IMediaEvent* events, long code, DWORD timeoutMilliseconds);
+
 // Ends the test program when a test overruns its time, so that a hang fails instead of waiting.
 class Watchdog {
   public:

@@ -1,5 +1,6 @@
 #include "TestInputPin.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -134,4 +135,65 @@ STDMETHODIMP TestInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* proper
     }
     *properties = requirements;
     return S_OK;
+}
+
+STDMETHODIMP TestInputPin::EndOfStream() {
+    std::lock_guard<std::mutex> guard(lock);
+    ++stream.endsOfStream;
+    changed.notify_all();
+    return S_OK;
+}
+
+STDMETHODIMP TestInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+    std::lock_guard<std::mutex> guard(lock);
+    stream.segments.push_back({start, stop, rate});
+    stream.samplesBeforeSegment.push_back(stream.sampleStarts.size());
+    return S_OK;
+}
+
+STDMETHODIMP TestInputPin::BeginFlush() {
+    std::lock_guard<std::mutex> guard(lock);
+    flushing = true;
+    changed.notify_all();
+    return S_OK;
+}
+
+STDMETHODIMP TestInputPin::EndFlush() {
+    std::lock_guard<std::mutex> guard(lock);
+    flushing = false;
+    return S_OK;
+}
+
+STDMETHODIMP TestInputPin::Receive(IMediaSample* sample) {
+    REFERENCE_TIME start = -1;
+    REFERENCE_TIME stop = -1;
+    sample->GetTime(&start, &stop);
+    std::unique_lock<std::mutex> guard(lock);
+    if (flushing) {
+        return S_FALSE;
+    }
+    stream.sampleStarts.push_back(start);
+    changed.notify_all();
+    if (holdSamples) {
+        changed.wait(guard, [this] { return flushing; });
+        return S_FALSE;
+    }
+    return S_OK;
+}
+
+TestInputPin::Stream TestInputPin::Received() {
+    std::lock_guard<std::mutex> guard(lock);
+    return stream;
+}
+
+bool TestInputPin::WaitForEndsOfStream(int count, DWORD timeoutMilliseconds) {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds),
+                            [&] { return stream.endsOfStream >= count; });
+}
+
+bool TestInputPin::WaitForSamples(std::size_t count, DWORD timeoutMilliseconds) {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds),
+                            [&] { return stream.sampleStarts.size() >= count; });
 }

@@ -5,6 +5,8 @@
 #define NO_DSHOW_STRSAFE
 #include <dshow.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 struct OfferedType {
@@ -37,16 +39,16 @@ class TestInputPin : public IPin, public IMemInputPin {
     STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE*) override { return S_OK; }
     STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** types) override;
     STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP EndOfStream() override { return S_OK; }
-    STDMETHODIMP BeginFlush() override { return S_OK; }
-    STDMETHODIMP EndFlush() override { return S_OK; }
-    STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
+    STDMETHODIMP EndOfStream() override;
+    STDMETHODIMP BeginFlush() override;
+    STDMETHODIMP EndFlush() override;
+    STDMETHODIMP NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
     // IMemInputPin
     STDMETHODIMP GetAllocator(IMemAllocator** allocator) override;
     STDMETHODIMP NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
     STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) override;
-    STDMETHODIMP Receive(IMediaSample*) override { return S_OK; }
+    STDMETHODIMP Receive(IMediaSample* sample) override;
     STDMETHODIMP ReceiveMultiple(IMediaSample**, long, long*) override { return E_NOTIMPL; }
     STDMETHODIMP ReceiveCanBlock() override { return S_FALSE; }
 
@@ -56,10 +58,36 @@ class TestInputPin : public IPin, public IMemInputPin {
     IMemAllocator* ownAllocator = nullptr;  // handed out by GetAllocator when set
     ALLOCATOR_PROPERTIES requirements = {};
     bool hasRequirements = false;
+    // Receive holds every sample until a flush, as a paused renderer does.
+    bool holdSamples = false;
 
     // What it was given.
     IPin* connector = nullptr;
     GUID connectedSubtype = GUID_NULL;
     std::vector<BYTE> connectedFormat;
     IMemAllocator* notified = nullptr;  // counted
+
+    // What the streaming thread delivered, in order: every segment and sample start time, and
+    // how many ends of stream.
+    struct Segment {
+        REFERENCE_TIME start;
+        REFERENCE_TIME stop;
+        double rate;
+    };
+    struct Stream {
+        std::vector<Segment> segments;
+        std::vector<std::size_t> samplesBeforeSegment;  // samples received before each segment
+        std::vector<REFERENCE_TIME> sampleStarts;
+        int endsOfStream = 0;
+    };
+    Stream Received();
+    // Waits until the stream has ended `count` times; false after the timeout.
+    bool WaitForEndsOfStream(int count, DWORD timeoutMilliseconds);
+    bool WaitForSamples(std::size_t count, DWORD timeoutMilliseconds);
+
+  private:
+    std::mutex lock;
+    std::condition_variable changed;
+    Stream stream;
+    bool flushing = false;
 };

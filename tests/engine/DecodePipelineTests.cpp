@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "EngineProbe.h"
@@ -17,6 +18,15 @@ AdtsFrameFields Shape(int rateIndex, int channelConfiguration) {
     fields.sampleRateIndex = rateIndex;
     fields.channelConfiguration = channelConfiguration;
     return fields;
+}
+
+// One second of stereo: an intro of 50 frames and an outro of 3.
+Playlist& OneSecond(Playlist& playlist) {
+    return playlist.Sample(1, AdtsFile(50, 0))
+        .Sample(2, AdtsFile(3, 0))
+        .Intro(1)
+        .Outro(2)
+        .Meta("DefaultDuration", "1");
 }
 
 class DecodePipeline : public ::testing::Test {
@@ -103,11 +113,7 @@ TEST_F(DecodePipeline, PendingSkipDropsValuesBeforeDelivering) {
 
 TEST_F(DecodePipeline, EndsOnTheExactValueOfTheRequestedDuration) {
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(50, 0))
-        .Sample(2, AdtsFile(3, 0))
-        .Intro(1)
-        .Outro(2)
-        .Meta("DefaultDuration", "1");
+    OneSecond(playlist);
     Load(playlist);
     std::vector<float> values = engine.PlayToEnd();
     ASSERT_EQ(values.size(), 88200u);
@@ -118,24 +124,45 @@ TEST_F(DecodePipeline, EndsOnTheExactValueOfTheRequestedDuration) {
     Next(kEndOfStream);
 }
 
-TEST_F(DecodePipeline, FadesOutLinearlyOverTheBlocksThatBeginInTheWindow) {
+// One second of stereo with a fade over its last half second.
+Playlist& FadingPlaylist(Playlist& playlist) {
+    return OneSecond(playlist).Meta("DefaultFadingDuration", "0.5");
+}
+
+TEST_F(DecodePipeline, FadesOutLinearlyFromTheFirstFrameOfTheWindow) {
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(50, 0))
-        .Sample(2, AdtsFile(3, 0))
-        .Intro(1)
-        .Outro(2)
-        .Meta("DefaultDuration", "1")
-        .Meta("DefaultFadingDuration", "0.5");
-    Load(playlist);
+    Load(FadingPlaylist(playlist));
     std::vector<float> values = engine.PlayToEnd();
     ASSERT_EQ(values.size(), 88200u);
-    // The window holds 22050 sample frames; the first block to begin inside it starts at 22976.
+    // The window holds the last 22050 sample frames, from inside the block that starts at
+    // frame 21952: its first 98 frames play at full level, the rest fade.
     for (std::int64_t p = 0; p < 44100; ++p) {
         float expected = Straight(0, p, 1);
-        if (p >= 22976) {
+        if (p >= 22050) {
             expected *= static_cast<float>(static_cast<double>(44100 - p) / 22050.0);
         }
         ASSERT_EQ(values[2 * p + 1], expected) << p;
+    }
+}
+
+TEST_F(DecodePipeline, SeekGivesStraightPlayAtEveryTargetAroundTheFadeStart) {
+    Playlist playlist;
+    const std::wstring path = FadingPlaylist(playlist).Write();
+    Load(playlist);
+    const std::vector<float> straight = engine.PlayToEnd();
+    // Frames: the window's start and its neighbours, inside the block that straddles it, that
+    // block's start and end.
+    for (std::int64_t frame : {22050, 22049, 22051, 21952, 21953, 22000, 22975, 22976, 22977}) {
+        SCOPED_TRACE(frame);
+        EngineProbe sought;
+        ASSERT_TRUE(sought.InitAndStart(path.c_str(), 0, 0));
+        sought.SetFadingDuration(kUnitsPerSecond / 2);
+        const REFERENCE_TIME target = (frame * kUnitsPerSecond + 44099) / 44100;
+        ASSERT_TRUE(sought.Seek(target));
+        const auto from = static_cast<std::size_t>(sought.samplesDelivered);
+        const std::vector<float> values = sought.PlayToEnd();
+        ASSERT_EQ(values.size(), straight.size() - from);
+        EXPECT_TRUE(std::equal(values.begin(), values.end(), straight.begin() + from));
     }
 }
 
@@ -154,11 +181,7 @@ TEST(ApplyFadeOut, GainIsFixedPerSampleFrame) {
 
 TEST_F(DecodePipeline, FadeLongerThanThePieceStartsBelowFullLevelAndZeroFadeNotAtAll) {
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(50, 0))
-        .Sample(2, AdtsFile(3, 0))
-        .Intro(1)
-        .Outro(2)
-        .Meta("DefaultDuration", "1");
+    OneSecond(playlist);
     Load(playlist, 0, 2 * kUnitsPerSecond);
     std::vector<float> faded = engine.PlayToEnd();
     ASSERT_EQ(faded.size(), 88200u);
@@ -168,6 +191,32 @@ TEST_F(DecodePipeline, FadeLongerThanThePieceStartsBelowFullLevelAndZeroFadeNotA
     ASSERT_TRUE(unfaded.InitAndStart(playlist.Write().c_str(), 0, 0));
     std::vector<float> values = unfaded.PlayToEnd();
     EXPECT_EQ(values.back(), Straight(0, 44099, 1));
+}
+
+TEST_F(DecodePipeline, RefusedRearrangementKeepsThePieceAndWherePlaybackStands) {
+    Playlist playlist;
+    OneSecond(playlist);
+    Load(playlist);
+    EngineProbe untouched;
+    ASSERT_TRUE(untouched.InitAndStart(playlist.Write().c_str(), 0, 0));
+    const std::vector<float> expected = untouched.PlayToEnd();
+
+    const DecodedBlock first = Next();
+    std::vector<float> values(first.samples, first.samples + first.sampleCount);
+    const std::vector<SampleId> list = engine.GetPlayList();
+    // Without a sequence nothing fills 100 s.
+    EXPECT_FALSE(engine.Rearrange(100 * kUnitsPerSecond));
+    EXPECT_EQ(engine.GetPlayList(), list);
+    EXPECT_EQ(engine.RequestedDuration(), kUnitsPerSecond);
+    const std::vector<float> rest = engine.PlayToEnd();
+    values.insert(values.end(), rest.begin(), rest.end());
+    EXPECT_EQ(values, expected);
+
+    // A length that is covered starts the new piece from its beginning.
+    ASSERT_TRUE(engine.Rearrange(kUnitsPerSecond / 2));
+    const std::vector<float> shorter = engine.PlayToEnd();
+    ASSERT_EQ(shorter.size(), 44100u);
+    EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), expected.begin()));
 }
 
 TEST_F(DecodePipeline, FailsWhereTheFormatChangesOrASampleIsMissing) {

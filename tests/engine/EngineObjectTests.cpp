@@ -44,6 +44,30 @@ TEST(InitEngine, MeasuresArrangesTheDefaultAndTakesTheDefaultFade) {
     EXPECT_FALSE(engine.Started());
 }
 
+#ifndef _WIN32
+std::size_t OpenFileDescriptors() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        count += entry.is_symlink() ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(InitEngine, AgainClosesTheFileAndDecoderOfThePlaybackBefore) {
+    Playlist playlist;
+    const std::wstring path = TwoSamples(playlist).Meta("DefaultDuration", "1").Write();
+    EngineProbe engine;
+    const std::size_t before = OpenFileDescriptors();
+    ASSERT_TRUE(engine.InitAndStart(path.c_str(), 0, 0));
+    EXPECT_EQ(OpenFileDescriptors(), before + 1);  // the intro
+    EXPECT_THROW(engine.InitEngine(L"/nonexistent/playlist.xml"), std::runtime_error);
+    EXPECT_EQ(OpenFileDescriptors(), before);
+    ASSERT_TRUE(engine.InitAndStart(path.c_str(), 0, 0));
+    DecodedBlock block{};
+    EXPECT_EQ(engine.ProduceBlock(block), kBlockDelivered);
+}
+#endif
+
 TEST(InitEngine, WithoutDefaultDurationArrangesNothingBetweenIntroAndOutro) {
     Playlist playlist;
     TwoSamples(playlist);

@@ -1,19 +1,11 @@
 #include "PinDelivery.h"
 
-#include "ConvertToPcm16.h"
-
-namespace {
-
-// The pin's one buffer holds 4096 bytes per channel: 2048 16-bit values.
-constexpr std::int64_t kBufferValuesPerChannel = 2048;
-
-}  // namespace
-
 PinDelivery::PinDelivery(CLuSeamlessEngine& started)
     : engine(started),
       formatChannels(started.StreamChannels()),
-      formatSampleRate(started.StreamSampleRate()) {
-    pcm.reserve(static_cast<std::size_t>(formatChannels * kBufferValuesPerChannel));
+      formatSampleRate(started.StreamSampleRate()),
+      buffer(static_cast<std::size_t>(Pcm16BufferBytes(formatChannels) / 2)) {
+    pcm.reserve(buffer.size());
 }
 
 bool PinDelivery::Next() {
@@ -21,24 +13,22 @@ bool PinDelivery::Next() {
     if (ending != End::None) {
         return false;
     }
-    DecodedBlock block{};
-    const int result = engine.ProduceBlock(block);
-    if (result == kEndOfStream) {
-        ending = End::EndOfStream;
-        return false;
+    Pcm16Block block;
+    const auto bufferBytes = static_cast<std::int64_t>(buffer.size() * sizeof(std::int16_t));
+    switch (DeliverPcm16Block(engine, buffer.data(), bufferBytes, block)) {
+        case Pcm16Delivery::Delivered:
+            pcm.assign(buffer.begin(), buffer.begin() + block.values);
+            return true;
+        case Pcm16Delivery::EndOfStream:
+            ending = End::EndOfStream;
+            return false;
+        case Pcm16Delivery::BlockTooLarge:
+            ending = End::BlockTooLarge;
+            refusedValues = block.values;
+            return false;
+        case Pcm16Delivery::Failed:
+            break;
     }
-    if (result != kBlockDelivered) {
-        ending = End::Failure;
-        return false;
-    }
-    // The pin's SetActualDataLength fails for a block larger than its buffer, which ends the
-    // stream without an error.
-    if (block.sampleCount > formatChannels * kBufferValuesPerChannel) {
-        ending = End::BlockTooLarge;
-        refusedValues = block.sampleCount;
-        return false;
-    }
-    pcm.resize(static_cast<std::size_t>(block.sampleCount));
-    ConvertToPcm16(block.samples, block.sampleCount, pcm.data());
-    return true;
+    ending = End::Failure;
+    return false;
 }

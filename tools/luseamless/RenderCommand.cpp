@@ -123,8 +123,8 @@ int RunRender(const RenderOptions& options) {
     if (pin.Ending() == PinDelivery::End::BlockTooLarge) {
         std::fprintf(stderr,
                      "luseamless: warning: the piece ends early at %.3f s, as the filter's does: a "
-                     "block of %d values is larger than its buffer of %u\n",
-                     reached, pin.RefusedBlockValues(), pin.FormatChannels() * 2048);
+                     "block of %d values is larger than its buffer of %lld\n",
+                     reached, pin.RefusedBlockValues(), static_cast<long long>(pin.BufferValues()));
     }
     return 0;
 }

@@ -29,10 +29,12 @@ DWORD CAMThread::CallWorker(DWORD request) {
         return static_cast<DWORD>(E_FAIL);
     }
     requestParameter = request;
+    requestPending = true;
     SetEvent(requestEvent);
     // A worker that has ended will never reply.
     HANDLE waits[] = {replyEvent, thread};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        requestPending = false;
         ResetEvent(requestEvent);
         return static_cast<DWORD>(E_FAIL);
     }
@@ -58,7 +60,7 @@ DWORD CAMThread::GetRequest() {
 }
 
 bool CAMThread::CheckRequest(DWORD* request) {
-    if (WaitForSingleObject(requestEvent, 0) != WAIT_OBJECT_0) {
+    if (!requestPending) {
         return false;
     }
     *request = requestParameter;
@@ -67,6 +69,7 @@ bool CAMThread::CheckRequest(DWORD* request) {
 
 void CAMThread::Reply(DWORD result) {
     replyValue = result;
+    requestPending = false;
     ResetEvent(requestEvent);
     SetEvent(replyEvent);
 }

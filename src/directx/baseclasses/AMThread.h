@@ -2,6 +2,8 @@
 // A worker thread with a command channel: one caller at a time sends a request and waits for
 // the worker's reply; the worker can look for a pending request without waiting.
 
+#include <atomic>
+
 #include "CriticalSection.h"
 
 class CAMThread {
@@ -33,7 +35,10 @@ class CAMThread {
 
     HANDLE thread = nullptr;
     HANDLE requestEvent;  // manual reset: set from a request until its reply
-    HANDLE replyEvent;    // auto reset
+    // The same, for the worker's look between two samples: a wait on the event, even one that
+    // does not block, costs a round trip to the kernel (under Wine, to its server).
+    std::atomic<bool> requestPending{false};
+    HANDLE replyEvent;  // auto reset
     DWORD requestParameter = 0;
     DWORD replyValue = 0;
     CCritSec accessLock{"CAMThread.accessLock"};  // one request in flight

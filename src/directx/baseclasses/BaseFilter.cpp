@@ -170,16 +170,16 @@ STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* info) {
 }
 
 STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
-    CAutoLock lock(m_pLock);  // the graph and its sink are read by the streaming thread's events
+    CAutoLock lock(m_pLock);  // the graph belongs to the filter state
     m_pGraph = graph;
-    m_pSink = nullptr;
-    if (graph != nullptr) {
-        IMediaEventSink* sink = nullptr;
-        if (SUCCEEDED(
-                graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)))) {
-            m_pSink = sink;
-            sink->Release();
-        }
+    IMediaEventSink* sink = nullptr;
+    if (graph != nullptr &&
+        SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)))) {
+        sink->Release();
+    }
+    {
+        CAutoLock sinking(&sinkLock);  // the streaming thread reads the sink for its events
+        m_pSink = sink;
     }
     try {
         m_pName = name != nullptr ? name : L"";
@@ -203,8 +203,19 @@ STDMETHODIMP CBaseFilter::Unregister() {
 }
 
 HRESULT CBaseFilter::NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2) {
-    IMediaEventSink* sink = m_pSink;
-    return sink != nullptr ? sink->Notify(code, param1, param2) : E_NOTIMPL;
+    IMediaEventSink* sink = nullptr;
+    {
+        CAutoLock sinking(&sinkLock);  // the graph may leave meanwhile
+        sink = m_pSink;
+        if (sink == nullptr) {
+            return E_NOTIMPL;
+        }
+        // Held for the call, which is made without the lock: the graph may call back.
+        sink->AddRef();
+    }
+    const HRESULT hr = sink->Notify(code, param1, param2);
+    sink->Release();
+    return hr;
 }
 
 bool CBaseFilter::IsActive() {

@@ -59,5 +59,8 @@ class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup {
     // The graph holds the filter, so neither the graph nor its event sink is counted here.
     IFilterGraph* m_pGraph = nullptr;
     IMediaEventSink* m_pSink = nullptr;
+    // Guards m_pSink. Not the state lock: the streaming thread sends events while a host
+    // thread holds that lock and waits for the thread to stop.
+    CCritSec sinkLock{"CBaseFilter.sinkLock"};
     std::wstring m_pName;
 };

@@ -30,10 +30,15 @@ HRESULT CSourceStream::Active() {
         return E_FAIL;
     }
     hr = Init();
-    if (FAILED(hr)) {
-        return hr;
+    if (SUCCEEDED(hr)) {
+        hr = Pause();
     }
-    return Pause();
+    if (FAILED(hr)) {
+        // A thread that did not start streaming is ended, so that the next start can create one.
+        Exit();
+        Close();
+    }
+    return hr;
 }
 
 HRESULT CSourceStream::Inactive() {
@@ -49,6 +54,21 @@ HRESULT CSourceStream::Inactive() {
         Close();
     }
     return hr;
+}
+
+void CSourceStream::EndStreaming() {
+    CAutoLock lock(m_pLock);  // the filter neither starts nor ends the thread meanwhile
+    if (!ThreadExists()) {
+        return;
+    }
+    // The flush frees a thread that a paused peer holds in Receive; the decommit one that
+    // waits for a buffer.
+    DeliverBeginFlush();
+    CBaseOutputPin::Inactive();
+    Stop();
+    Exit();
+    Close();
+    DeliverEndFlush();
 }
 
 DWORD CSourceStream::ThreadProc() {
@@ -91,7 +111,12 @@ DWORD CSourceStream::ThreadProc() {
 }
 
 HRESULT CSourceStream::DoBufferProcessingLoop() {
-    OnThreadStartPlay();
+    const HRESULT started = OnThreadStartPlay();
+    if (FAILED(started)) {
+        DeliverEndOfStream();
+        m_pFilter->NotifyEvent(EC_ERRORABORT, started, 0);
+        return started;
+    }
     DWORD command = 0;
     do {
         while (!CheckRequest(&command)) {

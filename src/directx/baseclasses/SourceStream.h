@@ -30,6 +30,10 @@ class CSourceStream : public CAMThread, public CBaseOutputPin {
     HRESULT Inactive() override;
 
   protected:
+    // Ends the streaming thread whatever the filter's state, for a pin that goes away while
+    // its filter runs or is paused; the derived pin calls it before it tears down what the
+    // thread uses.
+    void EndStreaming();
     // S_OK: deliver the sample; S_FALSE: end of stream; anything else: failure.
     virtual HRESULT FillBuffer(IMediaSample* sample) = 0;
     virtual HRESULT OnThreadCreate() { return S_OK; }

@@ -48,6 +48,8 @@ HRESULT CLuSeamless::NonDelegatingQueryInterface(REFIID iid, void** object) {
 }
 
 STDMETHODIMP CLuSeamless::Load(LPCOLESTR path, const AM_MEDIA_TYPE*) {
+    // The filter's own fields and its pin list change together, seen by no other call half-made.
+    CAutoLock lock(StateLock());
     // One document for the filter's lifetime.
     if (GetPinCount() > 0) {
         return VFW_E_ALREADY_CONNECTED;
@@ -70,6 +72,7 @@ STDMETHODIMP CLuSeamless::Load(LPCOLESTR path, const AM_MEDIA_TYPE*) {
 }
 
 STDMETHODIMP CLuSeamless::GetCurFile(LPOLESTR* path, AM_MEDIA_TYPE* type) {
+    CAutoLock lock(StateLock());  // the path and the pin, which Load sets
     if (outputPin == nullptr) {
         return E_FAIL;
     }
@@ -96,6 +99,7 @@ STDMETHODIMP_(ULONG) CLuSeamless::GetMiscFlags() {
 }
 
 STDMETHODIMP CLuSeamless::SetRequestedDuration(REFERENCE_TIME duration) {
+    CAutoLock lock(StateLock());  // the pin, which Load sets, and its connection
     if (outputPin != nullptr) {
         return outputPin->ChangeDuration(duration);
     }
@@ -104,13 +108,9 @@ STDMETHODIMP CLuSeamless::SetRequestedDuration(REFERENCE_TIME duration) {
 }
 
 STDMETHODIMP CLuSeamless::SetFadingDuration(REFERENCE_TIME fadingDuration) {
+    CAutoLock lock(StateLock());  // the pin, which Load sets, and its connection
     if (outputPin != nullptr) {
-        // Unconnected, the pin has no streaming thread that reads the value.
-        if (outputPin->IsConnected()) {
-            return E_FAIL;
-        }
-        outputPin->SetFadingDuration(fadingDuration);
-        return S_OK;
+        return outputPin->ChangeFadingDuration(fadingDuration);
     }
     presetFadingDuration = fadingDuration;
     return S_OK;
@@ -121,6 +121,7 @@ STDMETHODIMP CLuSeamless::GetMetaInfo(const char* key, char* buffer, LONG buffer
         return E_POINTER;
     }
     *count = 0;
+    CAutoLock lock(StateLock());  // the pin, which Load sets
     if (outputPin == nullptr) {
         return E_FAIL;
     }

@@ -1,40 +1,19 @@
 #include "LuSeamlessStream.h"
 
 #include <mmreg.h>
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <cstring>
 
-#include "ConvertToPcm16.h"
+#include "Pcm16Delivery.h"
+#include "ReferenceTime.h"
 
 namespace {
 
 constexpr std::uint32_t kBytesPerValue = 2;
-// Room for 2048 16-bit values per channel: one decoded block.
-constexpr long kBufferBytesPerChannel = 4096;
+// Samples in flight: about 93 ms of audio in blocks of 1024 frames.
+constexpr long kBufferCount = 4;
 
 static_assert(sizeof(WAVEFORMATEX) == 18, "the format block is the packed WAVEFORMATEX");
-
-// A time divided by the rate, truncated toward zero; quotients beyond the range end there.
-REFERENCE_TIME DivideByRate(REFERENCE_TIME time, double rate) {
-    const double quotient = static_cast<double>(time) / rate;
-    if (!(quotient > -9223372036854775808.0)) {
-        return std::numeric_limits<REFERENCE_TIME>::min();
-    }
-    if (!(quotient < 9223372036854775808.0)) {
-        return std::numeric_limits<REFERENCE_TIME>::max();
-    }
-    return static_cast<REFERENCE_TIME>(quotient);
-}
-
-// Playing time of a block, rounded on its own.
-REFERENCE_TIME BlockDuration(const DecodedBlock& block) {
-    if (block.channels == 0 || block.sampleRate == 0) {
-        return 0;
-    }
-    const std::uint32_t frames = static_cast<std::uint32_t>(block.sampleCount) / block.channels;
-    return static_cast<REFERENCE_TIME>(
-        std::floor(static_cast<double>(frames) / block.sampleRate * 10000000.0 + 0.5));
-}
 
 }  // namespace
 
@@ -49,13 +28,15 @@ CLuSeamlessStream::CLuSeamlessStream(const wchar_t* path, CSource* filter, HRESU
     }
     formatChannels = streamChannels;
     formatSampleRate = streamSampleRate;
-    streamPosition = 0;
+    framesSinceStart = 0;
     m_rtStart = 0;
     m_rtStop = requestedDuration;
     m_rtDuration = m_rtStop - m_rtStart;
 }
 
 CLuSeamlessStream::~CLuSeamlessStream() {
+    // A host may let go of the filter while it runs: the thread must not outlive the engine.
+    EndStreaming();
     CAutoLock lock(&seekingLock);  // no block in production while the engine is torn down
     ReleaseEngine();
 }
@@ -74,34 +55,30 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
     if (sample == nullptr) {
         return E_POINTER;
     }
-    CAutoLock lock(&seekingLock);  // a repositioning waits for the block in production
-    DecodedBlock block = {};
-    const int produced = ProduceBlock(block);
-    if (produced == kEndOfStream) {
-        return S_FALSE;
-    }
-    if (produced != kBlockDelivered) {
-        return E_FAIL;
-    }
     BYTE* buffer = nullptr;
     if (FAILED(sample->GetPointer(&buffer)) || buffer == nullptr) {
-        return S_FALSE;
+        return E_FAIL;
     }
-    if (FAILED(sample->SetActualDataLength(static_cast<LONG>(block.sampleCount) *
-                                           static_cast<LONG>(kBytesPerValue)))) {
-        return S_FALSE;
+    const long bufferBytes = sample->GetSize();
+    CAutoLock lock(&seekingLock);  // a repositioning waits for the block in production
+    Pcm16Block block;
+    switch (DeliverPcm16Block(*this, reinterpret_cast<std::int16_t*>(buffer), bufferBytes, block)) {
+        case Pcm16Delivery::Delivered:
+            break;
+        case Pcm16Delivery::EndOfStream:
+        case Pcm16Delivery::BlockTooLarge:
+            return S_FALSE;
+        case Pcm16Delivery::Failed:
+            return E_FAIL;
     }
-    ConvertToPcm16(block.samples, block.sampleCount, reinterpret_cast<std::int16_t*>(buffer));
+    if (FAILED(sample->SetActualDataLength(block.values * static_cast<LONG>(kBytesPerValue)))) {
+        return E_FAIL;
+    }
 
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-    if (m_dRateSeeking != 0.0) {
-        start = DivideByRate(streamPosition - m_rtStart, m_dRateSeeking);
-    }
-    streamPosition += BlockDuration(block);
-    if (m_dRateSeeking != 0.0) {
-        stop = DivideByRate(streamPosition - m_rtStart, m_dRateSeeking);
-    }
+    // Stamped from the frames delivered since the start position, so that no rounding adds up.
+    REFERENCE_TIME start = FrameStamp(framesSinceStart, block.sampleRate, m_dRateSeeking);
+    framesSinceStart += block.channels != 0 ? block.values / block.channels : 0;
+    REFERENCE_TIME stop = FrameStamp(framesSinceStart, block.sampleRate, m_dRateSeeking);
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(TRUE);
     if (discontinuityPending) {
@@ -111,8 +88,24 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
     return S_OK;
 }
 
+REFERENCE_TIME CLuSeamlessStream::StreamPosition() const {
+    return SaturatingAdd(m_rtStart, FramesToTime(framesSinceStart, streamSampleRate));
+}
+
 HRESULT CLuSeamlessStream::OnThreadStartPlay() {
     discontinuityPending = true;
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    double rate = 1.0;
+    {
+        CAutoLock lock(&seekingLock);  // the seeking state
+        start = m_rtStart;
+        stop = m_rtStop;
+        rate = m_dRateSeeking;
+    }
+    // Downstream learns where the samples that follow lie in the piece. What it answers does
+    // not change what is delivered.
+    DeliverNewSegment(start, stop, rate);
     return S_OK;
 }
 
@@ -149,9 +142,20 @@ HRESULT CLuSeamlessStream::CheckMediaType(const CMediaType* type) {
     if (type == nullptr) {
         return E_POINTER;
     }
-    // Any PCM audio: the format block is not examined.
-    return IsEqualGUID(type->majortype, MEDIATYPE_Audio) &&
-                   IsEqualGUID(type->subtype, MEDIASUBTYPE_PCM)
+    if (!IsEqualGUID(type->majortype, MEDIATYPE_Audio) ||
+        !IsEqualGUID(type->subtype, MEDIASUBTYPE_PCM) ||
+        !IsEqualGUID(type->formattype, FORMAT_WaveFormatEx) || type->pbFormat == nullptr ||
+        type->cbFormat < sizeof(PCMWAVEFORMAT)) {
+        return E_INVALIDARG;
+    }
+    // The peer must take the data as it is: the stream's channels and rate, 16 bits a value.
+    // The fields of PCMWAVEFORMAT lead WAVEFORMATEX, so a block without cbSize reads as well.
+    PCMWAVEFORMAT format = {};
+    std::memcpy(&format, type->pbFormat, sizeof(format));
+    return format.wf.wFormatTag == WAVE_FORMAT_PCM && format.wf.nChannels == formatChannels &&
+                   format.wf.nSamplesPerSec == formatSampleRate &&
+                   format.wBitsPerSample == 8 * kBytesPerValue &&
+                   format.wf.nBlockAlign == formatChannels * kBytesPerValue
                ? S_OK
                : E_INVALIDARG;
 }
@@ -161,8 +165,10 @@ HRESULT CLuSeamlessStream::DecideBufferSize(IMemAllocator* allocator,
     if (allocator == nullptr || proposed == nullptr) {
         return E_POINTER;
     }
-    proposed->cBuffers = 1;
-    proposed->cbBuffer = static_cast<long>(formatChannels) * kBufferBytesPerChannel;
+    // Behind a renderer that holds samples until their time, the next blocks are made
+    // meanwhile; a peer that needs more buffers gets them.
+    proposed->cBuffers = std::max(proposed->cBuffers, kBufferCount);
+    proposed->cbBuffer = static_cast<long>(Pcm16BufferBytes(formatChannels));
     ALLOCATOR_PROPERTIES granted = {};
     HRESULT hr = allocator->SetProperties(proposed, &granted);
     if (FAILED(hr)) {
@@ -181,16 +187,14 @@ bool CLuSeamlessStream::HaltStreaming() {
     return true;
 }
 
-void CLuSeamlessStream::ResumeStreaming() {
+HRESULT CLuSeamlessStream::ResumeStreaming() {
     DeliverEndFlush();
-    Run();
+    return Run();
 }
 
-void CLuSeamlessStream::RestartStreaming() {
+HRESULT CLuSeamlessStream::RestartStreaming() {
     CAutoLock state(m_pFilter->StateLock());  // the filter neither starts nor ends the thread
-    if (HaltStreaming()) {
-        ResumeStreaming();
-    }
+    return HaltStreaming() ? ResumeStreaming() : S_OK;
 }
 
 HRESULT CLuSeamlessStream::ChangeStart() {
@@ -204,24 +208,24 @@ HRESULT CLuSeamlessStream::ChangeStart() {
     bool sought = false;
     {
         CAutoLock lock(&seekingLock);  // the seeking state
-        streamPosition = m_rtStart;
+        framesSinceStart = 0;
         sought = Seek(m_rtStart);
     }
-    if (halted) {
-        ResumeStreaming();
+    if (!halted) {
+        return sought ? S_OK : E_FAIL;
     }
-    return sought ? S_OK : E_FAIL;
+    const HRESULT resumed = ResumeStreaming();
+    return sought ? resumed : E_FAIL;
 }
 
 HRESULT CLuSeamlessStream::ChangeStop() {
     {
-        CAutoLock lock(&seekingLock);  // streamPosition moves with every block
-        if (streamPosition < m_rtStop) {
+        CAutoLock lock(&seekingLock);  // the position moves with every block
+        if (StreamPosition() < m_rtStop) {
             return S_OK;
         }
     }
-    RestartStreaming();
-    return S_OK;
+    return RestartStreaming();
 }
 
 HRESULT CLuSeamlessStream::ChangeRate() {
@@ -233,29 +237,36 @@ HRESULT CLuSeamlessStream::ChangeRate() {
             return E_FAIL;
         }
     }
-    RestartStreaming();
-    return S_OK;
+    return RestartStreaming();
 }
 
 HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
+    // Held until the piece is arranged: the pin is not connected, and has no streaming thread,
+    // meanwhile.
+    CAutoLock state(m_pFilter->StateLock());
     if (IsConnected()) {
         return E_FAIL;
     }
-    // Unconnected, the pin has no streaming thread: the engine is ours alone here.
-    StopPlayback();
-    requestedDuration = duration;
-    const bool arranged = Arrange(duration);
-    StartPlayback();
-    if (!arranged) {
-        return E_FAIL;
-    }
     REFERENCE_TIME current = 0;
-    REFERENCE_TIME stop = requestedDuration;
     {
         CAutoLock lock(&seekingLock);  // the seeking state
+        current = StreamPosition();
+        if (!Rearrange(duration)) {
+            return E_FAIL;
+        }
         m_rtDuration = requestedDuration;
-        current = streamPosition;
     }
+    REFERENCE_TIME stop = duration;
     return SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
                         AM_SEEKING_AbsolutePositioning);
+}
+
+HRESULT CLuSeamlessStream::ChangeFadingDuration(REFERENCE_TIME duration) {
+    CAutoLock state(m_pFilter->StateLock());  // not connected, no streaming thread, meanwhile
+    if (IsConnected()) {
+        return E_FAIL;
+    }
+    CAutoLock lock(&seekingLock);  // the engine
+    SetFadingDuration(duration);
+    return S_OK;
 }

@@ -23,8 +23,10 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
     // Arranges the piece anew for duration, unless the pin is connected, and goes on from the
-    // current stream position.
+    // current stream position. A duration that cannot be covered changes nothing.
     HRESULT ChangeDuration(REFERENCE_TIME duration);
+    // The fade-out's length, unless the pin is connected.
+    HRESULT ChangeFadingDuration(REFERENCE_TIME duration);
 
   protected:
     HRESULT FillBuffer(IMediaSample* sample) override;
@@ -41,15 +43,19 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
     // Flushes downstream and stops the streaming thread's buffer loop; false when there is no
     // thread.
     bool HaltStreaming();
-    // Ends the flush and lets the halted thread start its buffer loop again.
-    void ResumeStreaming();
-    // Both, where the stream stands.
-    void RestartStreaming();
+    // Ends the flush and lets the halted thread start its buffer loop again; the thread's
+    // answer.
+    HRESULT ResumeStreaming();
+    // Both, where the stream stands; S_OK when there is no thread.
+    HRESULT RestartStreaming();
+
+    // Where the stream stands: the start position and the time of the frames since.
+    REFERENCE_TIME StreamPosition() const;
 
     std::uint32_t formatChannels = 0;
     std::uint32_t formatSampleRate = 0;
     bool discontinuityPending = false;
-    REFERENCE_TIME streamPosition = 0;
+    std::int64_t framesSinceStart = 0;
     // Held for every block produced, every repositioning and the seeking state, so that the
     // streaming thread and a repositioning never overlap. Taken after the filter's state lock,
     // never before it, and never held while the streaming thread is told to stop or run.

@@ -1,0 +1,44 @@
+// Time stamps from counts of sample frames: rounded once, so they never drift.
+#include <gtest/gtest.h>
+
+#include "ReferenceTime.h"
+
+namespace {
+
+TEST(FramesToTime, RoundsOnceAtEveryRate) {
+    struct TimeCase {
+        std::int64_t frames;
+        std::uint32_t rate;
+        REFERENCE_TIME time;
+    };
+    const TimeCase cases[] = {
+        {0, 44100, 0},
+        {1, 44100, 227},  // 226.76
+        {1024, 44100, 232200},
+        {448, 44100, 101587},
+        {1024, 48000, 213333},
+        {1, 48000, 208},
+        {1, 96000, 104},
+        {3, 7350, 4082},  // 4081.63
+        {44100, 44100, 10000000},
+        // 100 blocks of 1024 frames: each rounded on its own they would sum to 23,220,000.
+        {102400, 44100, 23219955},
+        // Three hours and one frame at 44.1 kHz.
+        {476280001, 44100, 108000000227},
+        {1, 0, 0},
+    };
+    for (const TimeCase& c : cases) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(FramesToTime(c.frames, c.rate), c.time);
+    }
+}
+
+TEST(FrameStamp, DividesByThePlaybackRateBeforeRounding) {
+    EXPECT_EQ(FrameStamp(448, 44100, 1.0), 101587);
+    EXPECT_EQ(FrameStamp(448, 44100, 2.0), 50794);  // 50,793.65
+    EXPECT_EQ(FrameStamp(1024, 48000, 0.5), 426667);
+    EXPECT_EQ(FrameStamp(476280000, 44100, 2.0), 54000000000);
+    EXPECT_EQ(FrameStamp(1, 44100, 1e-300), std::numeric_limits<REFERENCE_TIME>::max());
+}
+
+}  // namespace
