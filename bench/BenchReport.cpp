@@ -290,6 +290,62 @@ void BuildRows(Table& table, const std::string& folder) {
     }
 }
 
+// The CPU times of single runs, one command_cost JSON object a line.
+std::vector<double> CpuSecondsOfRuns(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<double> seconds;
+    std::string line;
+    while (std::getline(in, line)) {
+        const json run = json::parse(line, nullptr, false);
+        if (!run.is_discarded()) {
+            seconds.push_back(run.value("cpu_seconds_median", 0.0));
+        }
+    }
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string SignedPercent(double ratio) {
+    const double percent = (ratio - 1.0) * 100.0;
+    return (percent >= 0 ? "+" : "") + Fixed(percent, 1) + " %";
+}
+
+void GStreamerRows(Table& table, const std::string& folder) {
+    const std::string goal = "≤ +5 %";
+    const std::vector<double> tool = CpuSecondsOfRuns(folder + "/gstreamer-tool.jsonl");
+    const std::vector<double> element = CpuSecondsOfRuns(folder + "/gstreamer-element.jsonl");
+    const std::string row =
+        "7. Demo for 1 hour as a WAV stream: gst-launch-1.0 luseamlesssrc ! wavenc ! filesink vs "
+        "luseamless render, CPU (user + system), median of alternating pairs";
+    if (!tool.empty() && tool.size() == element.size()) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < tool.size(); ++i) {
+            ratios.push_back(element[i] / tool[i]);
+        }
+        const double ratio = Median(ratios);
+        table.Row(row, Time(Median(element)), Time(Median(tool)), SignedPercent(ratio), goal,
+                  ratio <= 1.05);
+    } else {
+        table.Missing(row, goal);
+    }
+    const auto totals = ReadTotals(folder + "/gstreamer-callgrind.txt");
+    const std::string instructions =
+        "7. same at 10 min, instructions (callgrind, whole commands, start-up included)";
+    if (totals.count("tool") != 0 && totals.count("element") != 0) {
+        const double ratio = totals.at("element") / totals.at("tool");
+        table.Row(instructions, Fixed(totals.at("element") / 1e6, 0) + " M",
+                  Fixed(totals.at("tool") / 1e6, 0) + " M", SignedPercent(ratio), goal,
+                  ratio <= 1.05);
+    } else {
+        table.Missing(instructions, goal);
+    }
+}
+
 std::string CpuModel() {
     std::ifstream in("/proc/cpuinfo");
     std::string line;
@@ -323,6 +379,7 @@ int main(int argc, char** argv) {
     MemoryRows(table, folder);
     PeerRows(table, folder);
     BuildRows(table, folder);
+    GStreamerRows(table, folder);
 
     std::ostringstream text;
     text << "# Benchmark results\n\n"

@@ -1,5 +1,6 @@
 // Runs a command several times and prints, as one JSON object, its fastest and median wall
-// time and the largest peak resident memory of any run (what GNU time reports as %M):
+// time, its median CPU time (user + system) and the largest peak resident memory of any run
+// (what GNU time reports as %M):
 //   command_cost RUNS STDOUT_FILE -- PROGRAM ARGS...
 // The command's standard output goes to STDOUT_FILE (e.g. /dev/null or a pipe's counter).
 #include <fcntl.h>
@@ -22,8 +23,18 @@ namespace {
 
 struct RunCost {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKib = 0;
 };
+
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // One run; false when the command cannot start or does not exit with 0.
 bool RunOnce(char** argv, const std::string& stdoutPath, RunCost& cost) {
@@ -50,6 +61,7 @@ bool RunOnce(char** argv, const std::string& stdoutPath, RunCost& cost) {
         }
     }
     cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     cost.peakKib = usage.ru_maxrss;  // kibibytes on Linux
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -63,6 +75,7 @@ int main(int argc, char** argv) {
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
     long peakKib = 0;
     for (int i = 0; i < runs; ++i) {
         RunCost cost;
@@ -71,11 +84,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         seconds.push_back(cost.seconds);
+        cpuSeconds.push_back(cost.cpuSeconds);
         peakKib = std::max(peakKib, cost.peakKib);
     }
-    std::sort(seconds.begin(), seconds.end());
-    std::cout << "{\"runs\": " << runs << ", \"seconds_min\": " << seconds.front()
-              << ", \"seconds_median\": " << seconds[seconds.size() / 2]
+    std::cout << "{\"runs\": " << runs
+              << ", \"seconds_min\": " << *std::min_element(seconds.begin(), seconds.end())
+              << ", \"seconds_median\": " << Median(seconds)
+              << ", \"cpu_seconds_median\": " << Median(cpuSeconds)
               << ", \"peak_rss_kib\": " << peakKib << "}\n";
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "Pcm16Delivery.h"
 
+#include <cstring>
+
 #include "ConvertToPcm16.h"
 
-Pcm16Delivery DeliverPcm16Block(CLuSeamlessEngine& engine, std::int16_t* buffer,
-                                std::int64_t bufferBytes, Pcm16Block& delivered) {
-    DecodedBlock block{};
+namespace {
+
+// The engine's next block, unless the stream ends or fails before it or the block would not fit
+// the pin's buffer of bufferBytes.
+Pcm16Delivery NextBlock(CLuSeamlessEngine& engine, std::int64_t bufferBytes, DecodedBlock& block,
+                        Pcm16Block& delivered) {
     const int produced = engine.ProduceBlock(block);
     if (produced == kEndOfStream) {
         return Pcm16Delivery::EndOfStream;
@@ -18,6 +23,28 @@ Pcm16Delivery DeliverPcm16Block(CLuSeamlessEngine& engine, std::int16_t* buffer,
     if (static_cast<std::int64_t>(block.sampleCount) * 2 > bufferBytes) {
         return Pcm16Delivery::BlockTooLarge;
     }
-    ConvertToPcm16(block.samples, block.sampleCount, buffer);
     return Pcm16Delivery::Delivered;
+}
+
+}  // namespace
+
+Pcm16Delivery DeliverPcm16Block(CLuSeamlessEngine& engine, std::int16_t* buffer,
+                                std::int64_t bufferBytes, Pcm16Block& delivered) {
+    DecodedBlock block{};
+    const Pcm16Delivery delivery = NextBlock(engine, bufferBytes, block, delivered);
+    if (delivery == Pcm16Delivery::Delivered) {
+        ConvertToPcm16(block.samples, block.sampleCount, buffer);
+    }
+    return delivery;
+}
+
+Pcm16Delivery DeliverFloatBlock(CLuSeamlessEngine& engine, float* buffer, std::int64_t bufferBytes,
+                                Pcm16Block& delivered) {
+    DecodedBlock block{};
+    const Pcm16Delivery delivery = NextBlock(engine, bufferBytes, block, delivered);
+    if (delivery == Pcm16Delivery::Delivered) {
+        std::memcpy(buffer, block.samples,
+                    static_cast<std::size_t>(block.sampleCount) * sizeof(float));
+    }
+    return delivery;
 }

@@ -26,3 +26,8 @@ struct Pcm16Block {
 // ends the stream without an error, the block lost.
 Pcm16Delivery DeliverPcm16Block(CLuSeamlessEngine& engine, std::int16_t* buffer,
                                 std::int64_t bufferBytes, Pcm16Block& delivered);
+
+// The same block as the engine's floats, ending the stream where the pin's 16-bit buffer of
+// bufferBytes would; buffer holds the block's values.
+Pcm16Delivery DeliverFloatBlock(CLuSeamlessEngine& engine, float* buffer, std::int64_t bufferBytes,
+                                Pcm16Block& delivered);

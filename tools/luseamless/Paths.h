@@ -3,11 +3,10 @@
 
 #include <string>
 
+#include "DisplayText.h"
+
 // A path from the command line as the engine takes it.
 std::wstring WidePath(const std::string& path);
-
-// A path formed by the engine, in this system's form: forward slashes, no "." steps.
-std::string DisplayPath(const std::wstring& path);
 
 // A file name from the document joined to the engine's sample folder, for reading here.
 std::string SamplePath(const std::wstring& sampleFolder, const std::string& name);

@@ -1,28 +1,21 @@
 #include "PlaylistLoading.h"
 
-#include <filesystem>
 #include <stdexcept>
 
+#include "FailureReasons.h"
 #include "Paths.h"
-#include "Platform.h"
 #include "PlaylistReview.h"
-#include "Seconds.h"
 #include "ToolErrors.h"
 
 namespace {
 
-// The engine binds the decoder before it reads the playlist.
-void ThrowIfDecoderMissing() {
-    const std::string decoder =
-        DisplayPath(platform::ModuleFolder() + platform::kDecoderLibraryName);
-    std::error_code ignored;
-    if (!std::filesystem::exists(decoder, ignored)) {
-        throw CommandFailure("the decoder library " + decoder + " is missing");
-    }
-}
-
+// The review says where in the document the loader stops.
 std::string WhyRefused(const std::string& path) {
-    ThrowIfDecoderMissing();
+    // The engine binds the decoder before it reads the playlist.
+    const std::string missing = MissingDecoderLibrary();
+    if (!missing.empty()) {
+        throw CommandFailure(missing);
+    }
     const Findings findings = ReviewPlaylist(path);
     if (const Finding* first = findings.FirstRefusal()) {
         return first->where + ": " + first->text;
@@ -45,14 +38,12 @@ void StartPlaylist(CLuSeamlessEngine& engine, const std::string& path,
     if (engine.InitAndStart(WidePath(path).c_str(), presetDuration, 0)) {
         return;
     }
-    ThrowIfDecoderMissing();
-    CLuSeamlessEngine probe;
-    LoadPlaylist(probe, path);
-    if (presetDuration > 0 && !probe.SetDuration(presetDuration)) {
-        throw CommandFailure(path + ": " + FormatSeconds(presetDuration) +
-                             " cannot be arranged from its sequences (see 'luseamless arrange')");
+    const StartRefusal refusal = ExplainStartFailure(path, presetDuration);
+    switch (refusal.kind) {
+        case StartRefusal::Kind::DocumentUnreadable:
+        case StartRefusal::Kind::DocumentRefused:
+            throw CommandFailure(WhyRefused(path));
+        default:
+            throw CommandFailure(refusal.reason);
     }
-    throw CommandFailure(path +
-                         ": playback cannot start: the intro's file cannot be opened or "
-                         "decoded (see 'luseamless check')");
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "FailureReasons.h"
 #include "OutroEnding.h"
 #include "OutroWarning.h"
 #include "PinDelivery.h"
@@ -100,9 +101,7 @@ int RunRender(const RenderOptions& options) {
         engine.SetFadingDuration(*times.fade);
     }
     if (times.start && !engine.Seek(*times.start)) {
-        throw CommandFailure(
-            "cannot start at " + FormatSeconds(*times.start) + ": the arranged piece lasts " +
-            FormatSeconds(engine.ArrangedDuration()) + ", or the file there is damaged");
+        throw CommandFailure(SeekFailure(engine, *times.start));
     }
 
     WavWriter wav(options.output, pin.FormatChannels(), pin.FormatSampleRate());

@@ -14,12 +14,6 @@ REFERENCE_TIME SecondsOption(const std::string& option, double seconds) {
     return time;
 }
 
-std::string FormatSeconds(REFERENCE_TIME time) {
-    char text[48];
-    std::snprintf(text, sizeof(text), "%.3f s", static_cast<double>(time) / 1e7);
-    return text;
-}
-
 std::string FormatExactSeconds(REFERENCE_TIME time) {
     char text[48];
     std::snprintf(text, sizeof(text), "%lld.%07lld", static_cast<long long>(time / 10000000),

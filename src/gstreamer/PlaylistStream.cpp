@@ -1,0 +1,166 @@
+#include "PlaylistStream.h"
+
+#include <algorithm>
+
+#include "FailureReasons.h"
+#include "Nanoseconds.h"
+#include "Platform.h"
+
+#if G_BYTE_ORDER != G_LITTLE_ENDIAN
+#error "the element delivers the engine's values in host order as S16LE and F32LE"
+#endif
+
+namespace {
+
+// Frames a buffer holds: several blocks, so that GStreamer's work for each buffer adds next to
+// nothing to the decoding. 8192 frames are 186 ms at 44.1 kHz.
+constexpr std::uint64_t kBufferFrames = 8192;
+// The most a block the pin's buffer takes can hold.
+constexpr std::uint64_t kBlockFramesAtMost = kPcm16BufferBytesPerChannel / sizeof(std::int16_t);
+
+GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
+    return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
+}
+
+StreamFailure Reported(const StartRefusal& refusal) {
+    switch (refusal.kind) {
+        case StartRefusal::Kind::DecoderMissing:
+            return {GST_LIBRARY_ERROR, GST_LIBRARY_ERROR_INIT, refusal.reason};
+        case StartRefusal::Kind::DocumentUnreadable:
+            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, refusal.reason};
+        case StartRefusal::Kind::DocumentRefused:
+            return {GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE, refusal.reason};
+        case StartRefusal::Kind::DurationNotCovered:
+            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SETTINGS, refusal.reason};
+        case StartRefusal::Kind::PlaybackNotStarted:
+            break;
+    }
+    return {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, refusal.reason};
+}
+
+}  // namespace
+
+bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& failure) {
+    location = settings.location;
+    if (location.empty()) {
+        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
+                   "no playlist to play: set the location property"};
+        return false;
+    }
+    const REFERENCE_TIME presetDuration =
+        static_cast<REFERENCE_TIME>(settings.duration / kNanosecondsPerUnit);
+    if (!engine.InitAndStart(platform::AnsiToWide(location).c_str(), presetDuration, 0)) {
+        failure = Reported(ExplainStartFailure(location, presetDuration));
+        return false;
+    }
+    if (settings.fade >= 0) {
+        engine.SetFadingDuration(settings.fade / kNanosecondsPerUnit);
+    }
+    // The pin takes its format once, from the intro's first header.
+    channels = engine.StreamChannels();
+    rate = engine.StreamSampleRate();
+    if (channels == 0 || rate == 0) {
+        failure = {GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, NoStreamFormat(location)};
+        return false;
+    }
+    return true;
+}
+
+GstClockTime PlaylistStream::Length() const {
+    return static_cast<GstClockTime>(engine.RequestedDuration()) * kNanosecondsPerUnit;
+}
+
+PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& failure) {
+    if (failed) {
+        failure = std::move(deferredFailure);
+        deferredFailure = StreamFailure();
+        return Next::Failure;
+    }
+    if (ended) {
+        return Next::End;
+    }
+    untouched = false;
+    const std::size_t bytesPerFrame =
+        channels * (floatValues ? sizeof(float) : sizeof(std::int16_t));
+    buffer = gst_buffer_new_allocate(nullptr, kBufferFrames * bytesPerFrame, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::uint64_t frames = 0;
+    // Whole blocks while another one surely fits.
+    while (frames + kBlockFramesAtMost <= kBufferFrames) {
+        const std::uint64_t at = nextFrame + frames;
+        if (at >= stopFrame) {
+            ended = true;
+            break;
+        }
+        std::int64_t values = 0;
+        const Pcm16Delivery delivery = NextBlock(map.data + frames * bytesPerFrame, values);
+        if (delivery == Pcm16Delivery::Failed) {
+            // What was delivered before goes out first.
+            failed = true;
+            deferredFailure = {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
+                               PlaybackFailure(location, static_cast<double>(at) / rate)};
+            break;
+        }
+        if (delivery != Pcm16Delivery::Delivered) {
+            ended = true;
+            break;
+        }
+        // Only whole frames are audio; a last block may end inside one.
+        frames +=
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(values) / channels, stopFrame - at);
+    }
+    gst_buffer_unmap(buffer, &map);
+    if (frames == 0) {
+        gst_buffer_unref(buffer);
+        buffer = nullptr;
+        return failed ? Produce(buffer, failure) : Next::End;
+    }
+    gst_buffer_set_size(buffer, static_cast<gssize>(frames * bytesPerFrame));
+    const GstClockTime begin = FrameTime(nextFrame, rate);
+    GST_BUFFER_PTS(buffer) = begin;
+    GST_BUFFER_DURATION(buffer) = FrameTime(nextFrame + frames, rate) - begin;
+    GST_BUFFER_OFFSET(buffer) = nextFrame;
+    GST_BUFFER_OFFSET_END(buffer) = nextFrame + frames;
+    if (discont) {
+        GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+        discont = false;
+    }
+    nextFrame += frames;
+    return Next::Buffer;
+}
+
+Pcm16Delivery PlaylistStream::NextBlock(std::uint8_t* out, std::int64_t& values) {
+    // The 16-bit values and the end of the stream are the pin's.
+    const std::int64_t pinBufferBytes = Pcm16BufferBytes(channels);
+    Pcm16Block block;
+    const Pcm16Delivery delivery =
+        floatValues
+            ? DeliverFloatBlock(engine, reinterpret_cast<float*>(out), pinBufferBytes, block)
+            : DeliverPcm16Block(engine, reinterpret_cast<std::int16_t*>(out), pinBufferBytes,
+                                block);
+    values = block.values;
+    return delivery;
+}
+
+bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {
+    const REFERENCE_TIME target = static_cast<REFERENCE_TIME>(start / kNanosecondsPerUnit);
+    // The element refuses a start beyond the end before it flushes; the end itself ends.
+    const bool atEnd = start >= Length();
+    // The opening segment starts where the engine already stands.
+    const bool moves = !atEnd && !(untouched && start == 0);
+    if (moves && !engine.Seek(target)) {
+        failed = true;
+        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK, SeekFailure(engine, target)};
+        return false;
+    }
+    failed = false;
+    ended = atEnd;
+    untouched = false;
+    nextFrame = gst_util_uint64_scale_int(start, static_cast<gint>(rate), GST_SECOND);
+    stopFrame = GST_CLOCK_TIME_IS_VALID(stop)
+                    ? gst_util_uint64_scale_int_ceil(stop, static_cast<gint>(rate), GST_SECOND)
+                    : UINT64_MAX;
+    discont = true;
+    return true;
+}

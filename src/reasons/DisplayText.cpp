@@ -1,0 +1,20 @@
+#include "DisplayText.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Platform.h"
+
+std::string FormatSeconds(REFERENCE_TIME time) {
+    return FormatSecondsValue(static_cast<double>(time) / 1e7);
+}
+
+std::string FormatSecondsValue(double seconds) {
+    char text[48];
+    std::snprintf(text, sizeof(text), "%.3f s", seconds);
+    return text;
+}
+
+std::string DisplayPath(const std::wstring& path) {
+    return std::filesystem::path(platform::NarrowPath(path)).lexically_normal().string();
+}
