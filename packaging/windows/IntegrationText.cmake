@@ -1,0 +1,20 @@
+# Writes the README's sections for integrators (each from its heading to the next heading of
+# the same level) to a text file: cmake -DREADME=README.md -DOUTPUT=INTEGRATION.txt
+# -DVERSION=1.2.3 -P this file.
+set(headings "## Playing through the real filter" "## License")
+file(READ ${README} readme)
+set(text "LuSeamless ${VERSION}\n")
+foreach(heading IN LISTS headings)
+  string(FIND "${readme}" "\n${heading}" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "${README} has no section \"${heading}\"")
+  endif()
+  math(EXPR start "${start} + 1")
+  string(SUBSTRING "${readme}" ${start} -1 section)
+  string(FIND "${section}" "\n## " end)
+  if(NOT end EQUAL -1)
+    string(SUBSTRING "${section}" 0 ${end} section)
+  endif()
+  string(APPEND text "\n${section}")
+endforeach()
+file(WRITE ${OUTPUT} "${text}")
