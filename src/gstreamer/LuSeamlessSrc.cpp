@@ -69,13 +69,13 @@ bool RefuseOnceLoaded(GstLuSeamlessSrc* self, const char* name) {
     return loaded;
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* property) {
     GstLuSeamlessSrc* self = Self(object);
     if (id != PROP_LOCATION && id != PROP_DURATION && id != PROP_FADE) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
         return;
     }
-    if (RefuseOnceLoaded(self, spec->name)) {
+    if (RefuseOnceLoaded(self, property->name)) {
         return;
     }
     GST_OBJECT_LOCK(self);
@@ -90,7 +90,7 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
     GST_OBJECT_UNLOCK(self);
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* property) {
     GstLuSeamlessSrc* self = Self(object);
     GST_OBJECT_LOCK(self);
     switch (id) {
@@ -115,7 +115,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
             g_value_set_boxed(value, self->meta);
             break;
         default:
-            G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+            G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
             break;
     }
     GST_OBJECT_UNLOCK(self);
