@@ -20,7 +20,7 @@ Pcm16Delivery NextBlock(CLuSeamlessEngine& engine, std::int64_t bufferBytes, Dec
     delivered.values = block.sampleCount;
     delivered.channels = block.channels;
     delivered.sampleRate = block.sampleRate;
-    if (static_cast<std::int64_t>(block.sampleCount) * 2 > bufferBytes) {
+    if (static_cast<std::int64_t>(block.sampleCount) * kPcm16BytesPerValue > bufferBytes) {
         return Pcm16Delivery::BlockTooLarge;
     }
     return Pcm16Delivery::Delivered;

@@ -7,6 +7,8 @@
 
 #include "LuSeamlessEngine.h"
 
+// Bytes of one delivered value.
+constexpr std::uint32_t kPcm16BytesPerValue = sizeof(std::int16_t);
 // The pin's buffer holds 4096 bytes per channel: 2048 16-bit values, one decoded block.
 constexpr std::int64_t kPcm16BufferBytesPerChannel = 4096;
 

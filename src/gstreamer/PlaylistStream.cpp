@@ -16,7 +16,7 @@ namespace {
 // nothing to the decoding. 8192 frames are 186 ms at 44.1 kHz.
 constexpr std::uint64_t kBufferFrames = 8192;
 // The most a block the pin's buffer takes can hold.
-constexpr std::uint64_t kBlockFramesAtMost = kPcm16BufferBytesPerChannel / sizeof(std::int16_t);
+constexpr std::uint64_t kBlockFramesAtMost = kPcm16BufferBytesPerChannel / kPcm16BytesPerValue;
 
 GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
     return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));

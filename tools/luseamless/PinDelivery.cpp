@@ -4,7 +4,7 @@ PinDelivery::PinDelivery(CLuSeamlessEngine& started)
     : engine(started),
       formatChannels(started.StreamChannels()),
       formatSampleRate(started.StreamSampleRate()),
-      buffer(static_cast<std::size_t>(Pcm16BufferBytes(formatChannels) / 2)) {
+      buffer(static_cast<std::size_t>(Pcm16BufferBytes(formatChannels) / kPcm16BytesPerValue)) {
     pcm.reserve(buffer.size());
 }
 

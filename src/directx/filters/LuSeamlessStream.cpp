@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t kBytesPerValue = 2;
 // Samples in flight: about 93 ms of audio in blocks of 1024 frames.
 constexpr long kBufferCount = 4;
 
@@ -71,7 +70,8 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
         case Pcm16Delivery::Failed:
             return E_FAIL;
     }
-    if (FAILED(sample->SetActualDataLength(block.values * static_cast<LONG>(kBytesPerValue)))) {
+    if (FAILED(
+            sample->SetActualDataLength(block.values * static_cast<LONG>(kPcm16BytesPerValue)))) {
         return E_FAIL;
     }
 
@@ -124,8 +124,8 @@ HRESULT CLuSeamlessStream::GetMediaType(int position, CMediaType* type) {
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = static_cast<WORD>(formatChannels);
     format.nSamplesPerSec = formatSampleRate;
-    format.nAvgBytesPerSec = formatChannels * formatSampleRate * kBytesPerValue;
-    format.nBlockAlign = static_cast<WORD>(formatChannels * kBytesPerValue);
+    format.nAvgBytesPerSec = formatChannels * formatSampleRate * kPcm16BytesPerValue;
+    format.nBlockAlign = static_cast<WORD>(formatChannels * kPcm16BytesPerValue);
     format.wBitsPerSample = 16;
     format.cbSize = 0;
     type->SetSubtype(&MEDIASUBTYPE_PCM);
@@ -154,8 +154,8 @@ HRESULT CLuSeamlessStream::CheckMediaType(const CMediaType* type) {
     std::memcpy(&format, type->pbFormat, sizeof(format));
     return format.wf.wFormatTag == WAVE_FORMAT_PCM && format.wf.nChannels == formatChannels &&
                    format.wf.nSamplesPerSec == formatSampleRate &&
-                   format.wBitsPerSample == 8 * kBytesPerValue &&
-                   format.wf.nBlockAlign == formatChannels * kBytesPerValue
+                   format.wBitsPerSample == 8 * kPcm16BytesPerValue &&
+                   format.wf.nBlockAlign == formatChannels * kPcm16BytesPerValue
                ? S_OK
                : E_INVALIDARG;
 }
