@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::int32_t kFewestBytesForHeader = kAdtsHeaderSize + 1;
-constexpr double kUnitsPerSampleAt44100 = 226.75736961451247;
+constexpr double kUnitsPerMeasuredSample = static_cast<double>(kUnitsPerSecond) / kMeasuringRate;
 
 bool StartsWith(const unsigned char* buffer, std::int32_t buffered, const char* tag) {
     std::int32_t length = static_cast<std::int32_t>(std::strlen(tag));
@@ -125,6 +125,6 @@ REFERENCE_TIME MeasureFileDuration(const std::wstring& path) {
     }
     reader.Close();
     double units =
-        static_cast<double>(total - startup::kUndeliveredSamples) * kUnitsPerSampleAt44100 + 0.5;
+        static_cast<double>(total - startup::kUndeliveredSamples) * kUnitsPerMeasuredSample + 0.5;
     return static_cast<REFERENCE_TIME>(std::floor(units));
 }

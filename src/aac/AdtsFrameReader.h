@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-using REFERENCE_TIME = std::int64_t;
+#include "ReferenceTime.h"
 
 constexpr std::int32_t kAdtsBufferSize = 6144;  // also the largest frame that can be taken
 
@@ -34,5 +34,9 @@ struct AdtsFrameReader {
                    std::int32_t& sampleCount);
 };
 
-// Playing time of the sample file at path, counted at 44.1 kHz; -1 when it cannot be opened.
+// Every sample file's playing time is counted at this rate, whatever rate it plays at.
+constexpr std::uint32_t kMeasuringRate = 44100;
+
+// Playing time of the sample file at path, counted at kMeasuringRate; -1 when it cannot be
+// opened.
 REFERENCE_TIME MeasureFileDuration(const std::wstring& path);

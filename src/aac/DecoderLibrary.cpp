@@ -1,16 +1,29 @@
 #include "DecoderLibrary.h"
 
-bool DecoderLibrary::LoadDecoderLibrary() {
+#include <cstdio>
+
+std::wstring DecoderLibraryPath(const std::wstring& folder) {
+    return folder + platform::kDecoderLibraryName;
+}
+
+DecoderBinding DecoderLibrary::LoadDecoderLibrary() {
     return LoadDecoderLibraryFrom(platform::ModuleFolder());
 }
 
-bool DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
-    const std::wstring name = platform::kDecoderLibraryName;
+DecoderBinding DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
     // Without the module's folder the path would name the root of the current drive.
-    decoderModule = folder.empty() ? nullptr : platform::LoadLibraryFile(folder + L"\\" + name);
+    const std::wstring path = DecoderLibraryPath(folder);
+    decoderModule = folder.empty() ? nullptr : platform::LoadLibraryFile(path);
     if (decoderModule == nullptr) {
-        platform::ShowErrorMessage(name + L" can not be loaded!", L"DLL Loading Error");
-        return false;
+        platform::ShowErrorMessage(
+            std::wstring(platform::kDecoderLibraryName) + L" can not be loaded!",
+            L"DLL Loading Error");
+        std::FILE* file = folder.empty() ? nullptr : platform::OpenForReading(path);
+        if (file == nullptr) {
+            return DecoderBinding::Missing;
+        }
+        std::fclose(file);
+        return DecoderBinding::NotLoadable;
     }
     openAdts = reinterpret_cast<AacdecOpenAdtsFunction>(
         platform::FindSymbol(decoderModule, "aacdec_open_adts"));
@@ -18,7 +31,9 @@ bool DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
         platform::FindSymbol(decoderModule, "aacdec_decode_frame"));
     close =
         reinterpret_cast<AacdecCloseFunction>(platform::FindSymbol(decoderModule, "aacdec_close"));
-    return openAdts != nullptr && decodeFrame != nullptr && close != nullptr;
+    return openAdts != nullptr && decodeFrame != nullptr && close != nullptr
+               ? DecoderBinding::Bound
+               : DecoderBinding::EntryPointMissing;
 }
 
 void DecoderLibrary::FreeDecoderLibrary() {

@@ -1,8 +1,15 @@
 #pragma once
 // Binding of the AAC decoder library that lies beside the module.
 
+#include <string>
+
 #include "Platform.h"
 #include "rbdec.h"
+
+enum class DecoderBinding { Bound, Missing, NotLoadable, EntryPointMissing };
+
+// Path of the decoder library in folder (which ends with a separator or is empty).
+std::wstring DecoderLibraryPath(const std::wstring& folder);
 
 struct DecoderLibrary {
     platform::LibraryHandle decoderModule = nullptr;
@@ -10,10 +17,9 @@ struct DecoderLibrary {
     AacdecDecodeFrameFunction decodeFrame = nullptr;
     AacdecCloseFunction close = nullptr;
 
-    // Loads the library from the module's folder and binds the three entry points. A missing
-    // library is reported with the message box and gives false; so does a missing entry point.
-    bool LoadDecoderLibrary();
-    // Binding from the given folder (which ends with a separator or is empty).
-    bool LoadDecoderLibraryFrom(const std::wstring& folder);
+    // Loads the library from the module's folder and binds the three entry points. A library
+    // that cannot be loaded is reported with the message box.
+    DecoderBinding LoadDecoderLibrary();
+    DecoderBinding LoadDecoderLibraryFrom(const std::wstring& folder);
     void FreeDecoderLibrary();
 };

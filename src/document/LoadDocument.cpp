@@ -24,6 +24,13 @@ bool Refuse(LoadDiagnostics* diagnostics, const std::string& reason,
     return false;
 }
 
+bool RefuseUnreadable(LoadDiagnostics* diagnostics, const std::string& reason) {
+    if (diagnostics != nullptr) {
+        diagnostics->Refused(LoadRefusal{std::string(), 0, 0, reason, true});
+    }
+    return false;
+}
+
 // TinyXML's description of its error as the end of a sentence: "error reading end tag".
 std::string ParseErrorText(const char* description) {
     std::string text = description != nullptr ? description : "";
@@ -109,7 +116,8 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path, LoadDiagnostics* d
 
     std::FILE* file = platform::OpenForReading(documentPath);
     if (file == nullptr) {
-        return Refuse(diagnostics, std::string("cannot be read: ") + std::strerror(errno));
+        return RefuseUnreadable(diagnostics,
+                                std::string("cannot be read: ") + std::strerror(errno));
     }
     // The size is known before reading, so an oversized file is never read into memory.
     long size = FileSize(file);
@@ -117,7 +125,7 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path, LoadDiagnostics* d
     bool read = size > 0 && size <= MaxDocumentSize && ReadDocumentText(file, size, documentText);
     std::fclose(file);
     if (size < 0) {
-        return Refuse(diagnostics, "cannot be read: its size is unknown");
+        return RefuseUnreadable(diagnostics, "cannot be read: its size is unknown");
     }
     if (size > MaxDocumentSize) {
         return Refuse(diagnostics, "is " + std::to_string(size) + " bytes, larger than the " +
@@ -128,7 +136,7 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path, LoadDiagnostics* d
         return Refuse(diagnostics, "is empty");
     }
     if (!read) {
-        return Refuse(diagnostics, "cannot be read to its end");
+        return RefuseUnreadable(diagnostics, "cannot be read to its end");
     }
     // Documents that would overflow the parser's stack or keep it busy for minutes are refused
     // unparsed. One copy of the bytes is both measured and parsed, so a file changed meanwhile

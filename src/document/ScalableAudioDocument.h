@@ -18,7 +18,8 @@ struct LoadRefusal {
     std::string element;  // the element it concerns; empty for the document as a whole
     int row = 0;          // where in the text, from 1; 0 when the reason has no place
     int column = 0;
-    std::string reason;  // what is said of the document, as "is empty"
+    std::string reason;       // what is said of the document, as "is empty"
+    bool unreadable = false;  // the file itself cannot be read, whatever it holds
 };
 
 // What LoadDocument tells beside its result, for tools that explain it.

@@ -1,130 +1,109 @@
-#include <cmath>
-#include <limits>
-#include <utility>
+#include "Arrangement.h"
 
-#include "LuSeamlessEngine.h"
-#include "ReferenceTime.h"
+#include <limits>
 
 namespace {
 
-// Samples per channel that a file delivers, from its playing time: the measurement counts them
-// at 44.1 kHz and rounds to the nearest unit, far less than a sample.
-std::int64_t SamplesOf(REFERENCE_TIME duration) {
-    return std::llround(static_cast<double>(duration) * 44100.0 / 10000000.0);
-}
-
-}  // namespace
-
-std::int64_t CLuSeamlessEngine::SampleFrames(SampleId id) const {
-    return SamplesOf(SampleDuration(id));
-}
-
-bool CLuSeamlessEngine::Arrange(REFERENCE_TIME duration) {
-    return !started && ArrangePlayList(duration);
-}
-
-bool CLuSeamlessEngine::Rearrange(REFERENCE_TIME duration) {
-    if (!started) {
-        return false;
-    }
-    std::vector<SampleId> list;
-    std::vector<std::int64_t> ends;
-    list.swap(PlayList);
-    ends.swap(playListSampleEnds);
-    const REFERENCE_TIME previous = requestedDuration;
-    if (!ArrangePlayList(duration)) {
-        // Playback goes on in the piece it had, from where it stood.
-        PlayList = std::move(list);
-        playListSampleEnds = std::move(ends);
-        requestedDuration = previous;
-        return false;
-    }
-    StopPlayback();
-    return StartPlayback();
-}
-
-bool CLuSeamlessEngine::ArrangePlayList(REFERENCE_TIME duration) {
-    PlayList.clear();
-    requestedDuration = duration;
-
-    PlayList.push_back(document.IntroSampleId);
-    REFERENCE_TIME remaining = SaturatingSubtract(duration, SampleDuration(document.IntroSampleId));
-    const REFERENCE_TIME outroDuration = SampleDuration(document.OutroSampleId);
-    // Room for the outro is kept, so the list always ends with it.
-    auto fits = [this](std::size_t entries, std::uint64_t times) {
-        std::size_t room = kMaxPlayListEntries - 1 - PlayList.size();
+// Walks the arrangement for requested: place(ids, times) for the intro and the outro (as lists
+// of one id) and for every sequence taken, times in a row. Room for the outro is always kept.
+// False when the filling stopped at the entry limit.
+template <typename Place>
+bool Arrange(const PieceMaterial& material, REFERENCE_TIME requested, Place place) {
+    std::size_t placed = 1;
+    place(std::vector<SampleId>{material.intro}, 1);
+    REFERENCE_TIME remaining =
+        SaturatingSubtract(requested, material.SampleDuration(material.intro));
+    const REFERENCE_TIME outroDuration = material.SampleDuration(material.outro);
+    const auto& sequences = material.sequences;
+    auto fits = [&placed](std::size_t entries, std::uint64_t times) {
+        const std::size_t room = kMaxArrangedEntries - 1 - placed;
         return entries == 0 || times <= room / entries;
-    };
-    auto append = [this](const std::vector<SampleId>& sequence, std::uint64_t times) {
-        for (std::uint64_t i = 0; i < times; ++i) {
-            PlayList.insert(PlayList.end(), sequence.begin(), sequence.end());
-        }
     };
 
     bool tooLong = false;
     for (;;) {
         // The longest sequence shorter than what remains; the lowest index among equals.
         REFERENCE_TIME best = 0;
-        std::size_t chosen = SequenceDurations.size();
-        for (std::size_t i = 0; i < SequenceDurations.size(); ++i) {
-            if (SequenceDurations[i] < remaining && SequenceDurations[i] > best) {
-                best = SequenceDurations[i];
+        std::size_t chosen = sequences.size();
+        for (std::size_t i = 0; i < sequences.size(); ++i) {
+            if (sequences[i].duration < remaining && sequences[i].duration > best) {
+                best = sequences[i].duration;
                 chosen = i;
             }
         }
-        if (chosen == SequenceDurations.size()) {
+        if (chosen == sequences.size()) {
             break;
         }
-        // Appended once, then again while what remains is still longer than it.
-        std::uint64_t times = static_cast<std::uint64_t>((remaining - 1) / best);
-        const std::vector<SampleId>& sequence = document.SequenceList[chosen];
-        if (!fits(sequence.size(), times)) {
+        // Taken once, then again while what remains is still longer than it.
+        const std::uint64_t times = static_cast<std::uint64_t>((remaining - 1) / best);
+        const std::vector<SampleId>& ids = sequences[chosen].ids;
+        if (!fits(ids.size(), times)) {
             tooLong = true;
             break;
         }
-        append(sequence, times);
+        place(ids, times);
+        placed += ids.size() * times;
         remaining -= static_cast<REFERENCE_TIME>(times) * best;
     }
 
     if (!tooLong && remaining > outroDuration) {
         // The shortest sequence, zero-length ones included, fills the gap before the outro.
         REFERENCE_TIME best = std::numeric_limits<REFERENCE_TIME>::max();
-        std::size_t chosen = SequenceDurations.size();
-        for (std::size_t i = 0; i < SequenceDurations.size(); ++i) {
-            if (SequenceDurations[i] < best) {
-                best = SequenceDurations[i];
+        std::size_t chosen = sequences.size();
+        for (std::size_t i = 0; i < sequences.size(); ++i) {
+            if (sequences[i].duration < best) {
+                best = sequences[i].duration;
                 chosen = i;
             }
         }
-        if (chosen != SequenceDurations.size()) {
-            const std::vector<SampleId>& sequence = document.SequenceList[chosen];
-            if (fits(sequence.size(), 1)) {
-                append(sequence, 1);
+        if (chosen != sequences.size()) {
+            if (fits(sequences[chosen].ids.size(), 1)) {
+                place(sequences[chosen].ids, 1);
+                placed += sequences[chosen].ids.size();
             } else {
                 tooLong = true;
             }
         }
     }
-
-    PlayList.push_back(document.OutroSampleId);
-    playListSampleEnds.clear();
-    playListSampleEnds.reserve(PlayList.size());
-    std::int64_t samples = 0;
-    for (SampleId id : PlayList) {
-        samples = SaturatingAdd(samples, SamplesOf(SampleDuration(id)));
-        playListSampleEnds.push_back(samples);
-    }
-    return !tooLong && CoversRequestedDuration();
+    place(std::vector<SampleId>{material.outro}, 1);
+    return !tooLong;
 }
 
-bool CLuSeamlessEngine::CoversRequestedDuration() const {
-    return ArrangedDuration() >= requestedDuration;
+}  // namespace
+
+Arrangement ArrangePiece(const PieceMaterial& material, REFERENCE_TIME requested) {
+    Arrangement arrangement;
+    arrangement.requested = requested;
+    std::vector<ArrangedEntry>& entries = arrangement.entries;
+    REFERENCE_TIME& total = arrangement.total;
+    arrangement.tooLong =
+        !Arrange(material, requested, [&](const std::vector<SampleId>& ids, std::uint64_t times) {
+            for (std::uint64_t i = 0; i < times; ++i) {
+                for (SampleId id : ids) {
+                    const REFERENCE_TIME duration = material.SampleDuration(id);
+                    entries.push_back({id, total, duration});
+                    total = SaturatingAdd(total, duration);
+                }
+            }
+        });
+    arrangement.covered = !arrangement.tooLong && total >= requested;
+    return arrangement;
 }
 
-REFERENCE_TIME CLuSeamlessEngine::ArrangedDuration() const {
-    REFERENCE_TIME total = 0;
-    for (SampleId id : PlayList) {
-        total = SaturatingAdd(total, SampleDuration(id));
-    }
-    return total;
+ArrangedLength ArrangedLengthOf(const PieceMaterial& material, REFERENCE_TIME requested) {
+    ArrangedLength length;
+    const bool fits =
+        Arrange(material, requested, [&](const std::vector<SampleId>& ids, std::uint64_t times) {
+            REFERENCE_TIME once = 0;
+            for (SampleId id : ids) {
+                once = SaturatingAdd(once, material.SampleDuration(id));
+            }
+            // Playing times are never negative, so the sum saturates only upwards.
+            const REFERENCE_TIME room = std::numeric_limits<REFERENCE_TIME>::max() - length.total;
+            length.total = once > 0 && times > static_cast<std::uint64_t>(room / once)
+                               ? std::numeric_limits<REFERENCE_TIME>::max()
+                               : length.total + static_cast<REFERENCE_TIME>(times) * once;
+        });
+    length.covered = fits && length.total >= requested;
+    return length;
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "AdtsHeader.h"
+#include "FadeOut.h"
 #include "LuSeamlessEngine.h"
 #include "StartUpSamples.h"
 
@@ -10,13 +11,12 @@ namespace {
 // Files one block may open before it gives up.
 constexpr int kMaxFilesOpenedPerBlock = 1024;
 
-}  // namespace
-
-std::int64_t CLuSeamlessEngine::ValuesIn(REFERENCE_TIME duration, std::uint32_t rate,
-                                         std::int64_t channels) {
-    double perChannel = std::floor(static_cast<double>(duration) / 10000000.0 * rate);
-    return static_cast<std::int64_t>(perChannel) * channels;
+// Values of all channels in the first `duration` of the piece.
+std::int64_t ValuesIn(REFERENCE_TIME duration, std::uint32_t rate, std::int64_t channels) {
+    return FramesBefore(duration, rate) * channels;
 }
+
+}  // namespace
 
 void CLuSeamlessEngine::CloseCurrentFile() {
     if (decoderHandle != nullptr) {
@@ -27,23 +27,25 @@ void CLuSeamlessEngine::CloseCurrentFile() {
 }
 
 bool CLuSeamlessEngine::StartPlayback() {
-    if (started) {
-        return false;
-    }
+    return !started && BeginPlayback() == FileOpening::Opened;
+}
+
+CLuSeamlessEngine::FileOpening CLuSeamlessEngine::BeginPlayback() {
     started = true;
     samplesDelivered = 0;
     // What a Seek left to drop belonged to the playback it positioned.
     pendingSkip = 0;
-    playListCursor = 0;
-    if (!OpenNextFile()) {
-        return false;
+    entryCursor = 0;
+    const FileOpening opening = OpenNextFile();
+    if (opening != FileOpening::Opened) {
+        return opening;
     }
     // The first header of the first file sets the stream's format.
     AdtsHeader header;
     ParseAdtsHeader(frameReader.readBuffer, frameReader.bytesBuffered, header);
     streamChannels = header.channelConfiguration;
     streamSampleRate = header.sampleRate;
-    return true;
+    return opening;
 }
 
 bool CLuSeamlessEngine::StopPlayback() {
@@ -63,32 +65,33 @@ void CLuSeamlessEngine::ReleaseEngine() {
     document.SampleFolder.clear();
 }
 
-bool CLuSeamlessEngine::OpenNextFile() {
+CLuSeamlessEngine::FileOpening CLuSeamlessEngine::OpenNextFile() {
     const unsigned char reserved[RBDEC_RESERVED_SIZE] = {};
     CloseCurrentFile();
-    if (playListCursor >= PlayList.size()) {
-        return false;
+    const std::vector<ArrangedEntry>& entries = arrangement.entries;
+    if (entryCursor >= entries.size()) {
+        return FileOpening::NoSuchEntry;
     }
-    SampleId id = PlayList[playListCursor];
+    SampleId id = entries[entryCursor].sampleId;
     // The last entry is never left: when it ends early it is played again.
-    if (playListCursor + 1 < PlayList.size()) {
-        ++playListCursor;
+    if (entryCursor + 1 < entries.size()) {
+        ++entryCursor;
     }
     auto entry = document.SampleTable.find(id);
     if (entry == document.SampleTable.end() || entry->second.empty()) {
-        return false;
+        return FileOpening::NoSuchSample;
     }
     std::wstring path = document.GetSampleFolder() + platform::AnsiToWide(entry->second);
     samplesDecodedInFile = 0;
     if (!frameReader.OpenFile(path)) {
-        return false;
+        return FileOpening::Unreadable;
     }
     if (decoder.openAdts(&decoderHandle, frameReader.readBuffer, frameReader.bytesBuffered,
                          reserved) != 0) {
         decoderHandle = nullptr;
-        return false;
+        return FileOpening::NotDecodable;
     }
-    return true;
+    return FileOpening::Opened;
 }
 
 int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
@@ -119,15 +122,15 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
         if (!frameReader.TakeFrame(frame, frameLength, frameSamples)) {
             // A piece that ends with the last frame of a file has ended, whether or not the
             // next entry can be opened.
-            if (streamSampleRate != 0 &&
-                ValuesIn(requestedDuration, streamSampleRate, streamChannels) <= samplesDelivered) {
+            if (streamSampleRate != 0 && ValuesIn(arrangement.requested, streamSampleRate,
+                                                  streamChannels) <= samplesDelivered) {
                 return kEndOfStream;
             }
-            if ((playListCursor + 1 >= PlayList.size() && ++lastEntryOpenings > 1) ||
+            if ((entryCursor + 1 >= arrangement.entries.size() && ++lastEntryOpenings > 1) ||
                 ++filesOpened > kMaxFilesOpenedPerBlock) {
                 return kBlockFailed;
             }
-            if (!OpenNextFile()) {
+            if (OpenNextFile() != FileOpening::Opened) {
                 return kBlockFailed;
             }
             continue;
@@ -137,7 +140,7 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
         }
         ch = decoded.channels;
         rate = decoded.sampleRate;
-        remaining = ValuesIn(requestedDuration, rate, ch) - samplesDelivered;
+        remaining = ValuesIn(arrangement.requested, rate, ch) - samplesDelivered;
         fadeLength = ValuesIn(fadingDuration, rate, ch);
         if (remaining <= 0) {
             return kEndOfStream;
@@ -188,22 +191,4 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
     block.channels = static_cast<std::uint32_t>(ch);
     block.sampleRate = rate;
     return kBlockDelivered;
-}
-
-void CLuSeamlessEngine::ApplyFadeOut(float* samples, std::int64_t count, std::int64_t remaining,
-                                     std::int64_t fadeLength, std::int64_t channels) {
-    if (samples == nullptr || fadeLength == 0 || channels <= 0) {
-        return;
-    }
-    const double fadeFrames = static_cast<double>(fadeLength / channels);
-    for (std::int64_t i = 0; i < count; i += channels) {
-        // The gain is fixed per sample frame: whole frames left over frames in the fade.
-        float gain =
-            fadeFrames == 0.0
-                ? 0.0f
-                : static_cast<float>(static_cast<double>((remaining - i) / channels) / fadeFrames);
-        for (std::int64_t c = 0; c < channels && i + c < count; ++c) {
-            samples[i + c] *= gain;
-        }
-    }
 }

@@ -19,18 +19,18 @@ constexpr REFERENCE_TIME kLongest = std::numeric_limits<REFERENCE_TIME>::max();
 // next shorter sequence.
 class CleanSearch {
   public:
-    explicit CleanSearch(CLuSeamlessEngine& stopped)
-        : engine(stopped), intro(stopped.SampleDuration(stopped.Document().IntroSampleId)) {
-        const std::vector<REFERENCE_TIME>& durations = engine.GetSequenceDurations();
-        for (REFERENCE_TIME d : durations) {
-            if (d > 0) {
-                sequences.insert(d);
+    explicit CleanSearch(const PieceMaterial& arranged)
+        : material(arranged), intro(arranged.SampleDuration(arranged.intro)) {
+        for (const MeasuredSequence& sequence : material.sequences) {
+            if (sequence.duration > 0) {
+                sequences.insert(sequence.duration);
             }
         }
     }
 
-    bool IsClean(REFERENCE_TIME length) {
-        return engine.Arrange(length) && engine.ArrangedDuration() == length;
+    bool IsClean(REFERENCE_TIME length) const {
+        const ArrangedLength arranged = ArrangedLengthOf(material, length);
+        return arranged.covered && arranged.total == length;
     }
 
     REFERENCE_TIME Intro() const { return intro; }
@@ -39,7 +39,7 @@ class CleanSearch {
     REFERENCE_TIME Period() const { return sequences.empty() ? 0 : *sequences.rbegin(); }
 
     // Clean remainders in (0, limit].
-    std::vector<REFERENCE_TIME> CleanUpTo(REFERENCE_TIME limit) {
+    std::vector<REFERENCE_TIME> CleanUpTo(REFERENCE_TIME limit) const {
         auto shorter = sequences.lower_bound(limit);
         if (shorter == sequences.begin()) {
             return CleanWithoutPasses(limit);
@@ -59,13 +59,14 @@ class CleanSearch {
   private:
     // Where no sequence is shorter than the remainder the play list is the intro, at most one
     // filler and the outro; the shortest and the longest remainder show every such total.
-    std::vector<REFERENCE_TIME> CleanWithoutPasses(REFERENCE_TIME limit) {
+    std::vector<REFERENCE_TIME> CleanWithoutPasses(REFERENCE_TIME limit) const {
         std::vector<REFERENCE_TIME> clean;
         for (REFERENCE_TIME probe : {REFERENCE_TIME{1}, limit}) {
-            if (!engine.Arrange(SaturatingAdd(intro, probe))) {
+            const ArrangedLength arranged = ArrangedLengthOf(material, SaturatingAdd(intro, probe));
+            if (!arranged.covered) {
                 continue;
             }
-            const REFERENCE_TIME r = engine.ArrangedDuration() - intro;
+            const REFERENCE_TIME r = arranged.total - intro;
             if (r > 0 && r <= limit && std::find(clean.begin(), clean.end(), r) == clean.end() &&
                 IsClean(intro + r)) {
                 clean.push_back(r);
@@ -74,7 +75,7 @@ class CleanSearch {
         return clean;
     }
 
-    CLuSeamlessEngine& engine;
+    const PieceMaterial& material;
     REFERENCE_TIME intro;
     std::set<REFERENCE_TIME> sequences;  // the distinct positive sequence durations
 };
@@ -106,17 +107,15 @@ void Nearest(REFERENCE_TIME requested, REFERENCE_TIME intro, REFERENCE_TIME peri
 
 }  // namespace
 
-OutroEnding FindOutroEnding(CLuSeamlessEngine& engine) {
-    const REFERENCE_TIME requested = engine.RequestedDuration();
+OutroEnding FindOutroEnding(const PieceMaterial& material, REFERENCE_TIME requested) {
     OutroEnding ending;
-    ending.arranged = engine.ArrangedDuration();
-    const std::vector<SampleId>& playList = engine.GetPlayList();
-    ending.outroStart =
-        playList.empty() ? 0 : ending.arranged - engine.SampleDuration(playList.back());
+    ending.arranged = ArrangedLengthOf(material, requested).total;
+    // Every arrangement ends with the outro.
+    ending.outroStart = ending.arranged - material.SampleDuration(material.outro);
     ending.endsInOutro = requested <= ending.arranged &&
                          (requested > ending.outroStart || requested == ending.arranged);
 
-    CleanSearch search(engine);
+    const CleanSearch search(material);
     // Every length up to the intro arranges the same list, which ends at the intro at best.
     if (search.IsClean(search.Intro())) {
         Nearest(requested, search.Intro(), 0, {0}, ending);
@@ -132,6 +131,5 @@ OutroEnding FindOutroEnding(CLuSeamlessEngine& engine) {
     if (ending.cleanAbove && !search.IsClean(*ending.cleanAbove)) {
         ending.cleanAbove.reset();
     }
-    engine.Arrange(requested);
     return ending;
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "LuSeamlessEngine.h"
+#include "Arrangement.h"
 
 struct OutroEnding {
     REFERENCE_TIME outroStart = 0;             // where the outro begins in the arranged piece
@@ -14,6 +14,5 @@ struct OutroEnding {
     std::optional<REFERENCE_TIME> cleanAbove;  // the shortest clean length from the request on
 };
 
-// For the stopped engine's requested duration; arranges other lengths on the way and leaves
-// the engine arranged for the request again.
-OutroEnding FindOutroEnding(CLuSeamlessEngine& engine);
+// For the piece arranged from material for requested.
+OutroEnding FindOutroEnding(const PieceMaterial& material, REFERENCE_TIME requested);

@@ -20,21 +20,20 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     // entries deliver rather than by their playing times: those are rounded to whole units, and
     // measured at 44.1 kHz whatever the stream's rate. An entry that ends exactly at the sample
     // gives way to the next; past the last entry's samples no entry holds it.
-    const std::int64_t inPiece = ValuesIn(t, streamSampleRate, 1);
-    const auto entryEnd =
-        std::upper_bound(playListSampleEnds.begin(), playListSampleEnds.end(), inPiece);
-    if (entryEnd == playListSampleEnds.end()) {
+    const std::int64_t inPiece = FramesBefore(t, streamSampleRate);
+    const auto entryEnd = std::upper_bound(entryFrameEnds.begin(), entryFrameEnds.end(), inPiece);
+    if (entryEnd == entryFrameEnds.end()) {
         return false;
     }
-    const std::size_t target = static_cast<std::size_t>(entryEnd - playListSampleEnds.begin());
-    playListCursor = target;
-    if (!OpenNextFile()) {
+    const std::size_t target = static_cast<std::size_t>(entryEnd - entryFrameEnds.begin());
+    entryCursor = target;
+    if (OpenNextFile() != FileOpening::Opened) {
         return false;
     }
 
     const std::uint64_t channels = streamChannels;
     const std::uint64_t targetSample =
-        static_cast<std::uint64_t>(inPiece - (target == 0 ? 0 : playListSampleEnds[target - 1]));
+        static_cast<std::uint64_t>(inPiece - (target == 0 ? 0 : entryFrameEnds[target - 1]));
     pendingSkip = 0;
     if (targetSample != 0) {
         // Frames are stepped over by their headers; the one whose output holds the target is put

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FailureReasons.h"
-#include "Nanoseconds.h"
 #include "PlaylistStream.h"
 #include "PlaylistUri.h"
+#include "ReferenceTime.h"
 
 struct _GstLuSeamlessSrc {
     GstPushSrc parent;

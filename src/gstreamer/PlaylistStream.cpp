@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "FailureReasons.h"
-#include "Nanoseconds.h"
+#include "ReferenceTime.h"
 #include "Platform.h"
 
 #if G_BYTE_ORDER != G_LITTLE_ENDIAN
@@ -22,20 +22,25 @@ GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
     return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
 }
 
-StreamFailure Reported(const StartRefusal& refusal) {
-    switch (refusal.kind) {
-        case StartRefusal::Kind::DecoderMissing:
-            return {GST_LIBRARY_ERROR, GST_LIBRARY_ERROR_INIT, refusal.reason};
-        case StartRefusal::Kind::DocumentUnreadable:
-            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, refusal.reason};
-        case StartRefusal::Kind::DocumentRefused:
-            return {GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE, refusal.reason};
-        case StartRefusal::Kind::DurationNotCovered:
-            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SETTINGS, refusal.reason};
-        case StartRefusal::Kind::PlaybackNotStarted:
+// The GStreamer error a failed start is reported as: where the fault lies decides the domain.
+StreamFailure Reported(const std::string& location, const StartResult& result) {
+    const std::string text = StartFailureText(location, result);
+    switch (result.failed) {
+        case StartStep::DecoderLibrary:
+            return {GST_LIBRARY_ERROR, GST_LIBRARY_ERROR_INIT, text};
+        case StartStep::PlaylistUnreadable:
+            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, text};
+        case StartStep::PlaylistRefused:
+            return {GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE, text};
+        case StartStep::SampleFile:
+            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, text};
+        case StartStep::LengthNotCovered:
+            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SETTINGS, text};
+        case StartStep::NoStreamFormat:
+        case StartStep::None:
             break;
     }
-    return {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, refusal.reason};
+    return {GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, text};
 }
 
 }  // namespace
@@ -49,8 +54,10 @@ bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& fail
     }
     const REFERENCE_TIME presetDuration =
         static_cast<REFERENCE_TIME>(settings.duration / kNanosecondsPerUnit);
-    if (!engine.InitAndStart(platform::AnsiToWide(location).c_str(), presetDuration, 0)) {
-        failure = Reported(ExplainStartFailure(location, presetDuration));
+    const StartResult started =
+        engine.Start(platform::AnsiToWide(location).c_str(), presetDuration, 0);
+    if (started.failed != StartStep::None) {
+        failure = Reported(location, started);
         return false;
     }
     if (settings.fade >= 0) {
@@ -59,10 +66,6 @@ bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& fail
     // The pin takes its format once, from the intro's first header.
     channels = engine.StreamChannels();
     rate = engine.StreamSampleRate();
-    if (channels == 0 || rate == 0) {
-        failure = {GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, NoStreamFormat(location)};
-        return false;
-    }
     return true;
 }
 

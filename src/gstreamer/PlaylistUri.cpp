@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "Nanoseconds.h"
 #include "ReferenceTime.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
-#include <iostream>
 #include <vector>
 
 namespace platform {
@@ -116,8 +115,8 @@ void FreeLibraryFile(LibraryHandle library) {
     dlclose(library);
 }
 
-void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
-    std::cerr << WideToNarrow(caption) << ": " << WideToNarrow(text) << '\n';
-}
+// Here the engine runs inside tools and elements that report the failed step in their own
+// words, so nothing is shown.
+void ShowErrorMessage(const std::wstring&, const std::wstring&) {}
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include "Platform.h"
 
 std::string FormatSeconds(REFERENCE_TIME time) {
-    return FormatSecondsValue(static_cast<double>(time) / 1e7);
+    return FormatSecondsValue(ReferenceTimeToSeconds(time));
 }
 
 std::string FormatSecondsValue(double seconds) {

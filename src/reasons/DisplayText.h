@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "AdtsFrameReader.h"
+#include "ReferenceTime.h"
 
 // "12.345 s"
 std::string FormatSeconds(REFERENCE_TIME time);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "ArrangedEntries.h"
+#include "ArrangedSamples.h"
 #include "ArrangementPlot.h"
 #include "Commands.h"
 #include "OutroEnding.h"
@@ -23,7 +23,7 @@ nlohmann::ordered_json OptionalTime(const std::optional<REFERENCE_TIME>& time) {
 
 void PrintJson(const CLuSeamlessEngine& engine, bool covered, const OutroEnding& ending) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const ArrangedEntry& e : ArrangedEntries(engine)) {
+    for (const ArrangedSample& e : ArrangedSamples(engine)) {
         entries.push_back(
             {{"sampleId", e.id}, {"file", e.file}, {"start", e.start}, {"duration", e.duration}});
     }
@@ -39,7 +39,7 @@ void PrintJson(const CLuSeamlessEngine& engine, bool covered, const OutroEnding&
 
 void PrintText(const CLuSeamlessEngine& engine, bool covered, const OutroEnding& ending) {
     std::printf("%12s %12s %6s  %s\n", "start", "length", "id", "file");
-    for (const ArrangedEntry& e : ArrangedEntries(engine)) {
+    for (const ArrangedSample& e : ArrangedSamples(engine)) {
         std::printf("%12s %12s %6d  %s\n", FormatSeconds(e.start).c_str(),
                     FormatSeconds(e.duration).c_str(), e.id,
                     e.file.empty() ? "(no such sample)" : e.file.c_str());
@@ -81,11 +81,11 @@ void Plot(ArrangementPlotFile& picture, const PlotSize& size, const CLuSeamlessE
     PlotContent content;
     content.title = PlotTitle(engine, playlist);
     content.notice = PlotNotice(ending);
-    content.entries = ArrangedEntries(engine);
+    content.entries = ArrangedSamples(engine);
     content.requested = engine.RequestedDuration();
     content.fade = engine.FadingDuration();
-    const REFERENCE_TIME span = std::max(engine.ArrangedDuration(), content.requested);
-    const PlotLayout layout = LayOutPlot(size, static_cast<double>(span) / 1e7);
+    const REFERENCE_TIME span = std::max(engine.Arranged().total, content.requested);
+    const PlotLayout layout = LayOutPlot(size, ReferenceTimeToSeconds(span));
     content.envelope = RenderEnvelope(playlist, content.requested, layout.Columns(),
                                       layout.span / static_cast<double>(layout.Columns()));
     picture.Draw(layout, content);
@@ -106,7 +106,7 @@ int RunArrange(const ArrangeOptions& options) {
     if (duration > 0) {
         covered = engine.SetDuration(duration);
     }
-    const OutroEnding ending = FindOutroEnding(engine);
+    const OutroEnding ending = FindOutroEnding(engine.Material(), engine.RequestedDuration());
     if (options.json) {
         PrintJson(engine, covered, ending);
     } else {

@@ -125,7 +125,7 @@ class Painter {
         return "";
     }
 
-    void AssignColours(const std::vector<ArrangedEntry>& entries) {
+    void AssignColours(const std::vector<ArrangedSample>& entries) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const bool intro = i == 0;
             const bool outro = i + 1 == entries.size();
@@ -139,7 +139,7 @@ class Painter {
         }
     }
 
-    void Blocks(const std::vector<ArrangedEntry>& entries) {
+    void Blocks(const std::vector<ArrangedSample>& entries) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const double x0 = X(static_cast<double>(entries[i].start) / 1e7);
             const double x1 = X(static_cast<double>(entries[i].start + entries[i].duration) / 1e7);
@@ -150,9 +150,9 @@ class Painter {
     }
 
     // Names and lengths, white on the blocks that play, in their colour on those washed out.
-    void BlockLabels(const std::vector<ArrangedEntry>& entries, double cut) {
+    void BlockLabels(const std::vector<ArrangedSample>& entries, double cut) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const ArrangedEntry& e = entries[i];
+            const ArrangedSample& e = entries[i];
             const double x0 = X(static_cast<double>(e.start) / 1e7);
             const double x1 = X(static_cast<double>(e.start + e.duration) / 1e7);
             const std::string name = e.file.empty() ? "id " + std::to_string(e.id)
@@ -193,7 +193,7 @@ class Painter {
         cairo_line_to(cr, layout.right, Y(0));
         cairo_stroke(cr);
         for (std::size_t i = 0; i < content.entries.size(); ++i) {
-            const ArrangedEntry& e = content.entries[i];
+            const ArrangedSample& e = content.entries[i];
             const double from = static_cast<double>(e.start) / 1e7 / envelope.secondsPerColumn;
             const double to =
                 static_cast<double>(e.start + e.duration) / 1e7 / envelope.secondsPerColumn;
@@ -235,7 +235,7 @@ class Painter {
         }
     }
 
-    void Seams(const std::vector<ArrangedEntry>& entries) {
+    void Seams(const std::vector<ArrangedSample>& entries) {
         const double dash[] = {3 * u, 3 * u};
         cairo_set_dash(cr, dash, 2, 0);
         cairo_set_line_width(cr, 1.0);
@@ -377,7 +377,7 @@ class Painter {
         x += TextWidth(notice) + 12 * u;
 
         // The legend, right-aligned, where it does not crowd the title.
-        const std::vector<ArrangedEntry>& entries = content.entries;
+        const std::vector<ArrangedSample>& entries = content.entries;
         std::vector<std::pair<std::string, std::vector<Rgb>>> keys;
         if (!entries.empty() && entries.front().duration > 0) {
             keys.push_back({"intro", {kIntroColour}});

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ArrangedEntries.h"
+#include "ArrangedSamples.h"
 #include "WaveformEnvelope.h"
 
 struct PlotSize {
@@ -29,7 +29,7 @@ PlotLayout LayOutPlot(const PlotSize& size, double spanSeconds);
 struct PlotContent {
     std::string title;
     std::string notice;  // a warning beside the title, if any
-    std::vector<ArrangedEntry> entries;
+    std::vector<ArrangedSample> entries;
     REFERENCE_TIME requested = 0;
     REFERENCE_TIME fade = 0;
     WaveformEnvelope envelope;  // one value per column of the layout

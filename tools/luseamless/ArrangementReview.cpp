@@ -5,18 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "LuSeamlessEngine.h"
+#include "Arrangement.h"
 #include "ReferenceTime.h"
 #include "Seconds.h"
 
 namespace {
-
-// The engine's own measuring and arranging of a loaded document, without the decoder it does
-// not need for them.
-class ArrangementProbe : public CLuSeamlessEngine {
-  public:
-    explicit ArrangementProbe(const ScalableAudioDocument& loaded) { document = loaded; }
-};
 
 // How the filter reads a meta-information duration: strtod of the text, infinity as 0.
 struct DurationText {
@@ -65,41 +58,50 @@ double ReviewDurationText(const std::string& where, const char* key, const Durat
     return d.seconds;
 }
 
-std::string ShortfallReason(const ArrangementProbe& probe, double seconds) {
+std::string ShortfallReason(const PieceMaterial& material, double seconds) {
     REFERENCE_TIME time = 0;
     if (!SecondsToReferenceTime(seconds, time)) {
         return "it is not a usable time";
     }
-    const std::vector<REFERENCE_TIME>& sequences = probe.GetSequenceDurations();
+    const std::vector<MeasuredSequence>& sequences = material.sequences;
     if (sequences.empty()) {
         return "there is no sequence to fill it";
     }
-    if (*std::min_element(sequences.begin(), sequences.end()) == 0) {
+    const auto shorter = [](const MeasuredSequence& a, const MeasuredSequence& b) {
+        return a.duration < b.duration;
+    };
+    if (std::min_element(sequences.begin(), sequences.end(), shorter)->duration == 0) {
         return "its shortest sequence plays for 0 s";
     }
-    return "it would take more than " + std::to_string(kMaxPlayListEntries) + " entries";
+    return "it would take more than " + std::to_string(kMaxArrangedEntries) + " entries";
+}
+
+// Whether the engine arranges seconds from material, as it arranges a default duration.
+bool Arrangeable(const PieceMaterial& material, double seconds) {
+    REFERENCE_TIME time = 0;
+    return SecondsToReferenceTime(seconds, time) && ArrangedLengthOf(material, time).covered;
 }
 
 }  // namespace
 
 void ReviewArrangement(const std::string& path, const ScalableAudioDocument& loaded,
                        const DocumentLocations& locations, Findings& findings) {
-    ArrangementProbe probe(loaded);
-    if (!probe.MeasureSamples() || !probe.ComputeSequenceDurations()) {
+    PieceMaterial material;
+    if (MeasurePieceMaterial(loaded, material).kind != MeasureFailure::Kind::None) {
         // The reasons are findings of the document review.
         return;
     }
-    const ScalableAudioDocument& document = probe.Document();
-    const REFERENCE_TIME introAndOutro = SaturatingAdd(
-        probe.SampleDuration(document.IntroSampleId), probe.SampleDuration(document.OutroSampleId));
-    if (probe.GetSequenceDurations().empty()) {
+    const ScalableAudioDocument& document = loaded;
+    const REFERENCE_TIME introAndOutro = SaturatingAdd(material.SampleDuration(material.intro),
+                                                       material.SampleDuration(material.outro));
+    if (material.sequences.empty()) {
         findings.Warning(path,
                          "there is no sequence: every piece is the intro and the outro, and "
                          "no length above " +
                              FormatSeconds(introAndOutro) + " can be arranged");
     }
-    for (std::size_t i = 0; i < probe.GetSequenceDurations().size(); ++i) {
-        if (probe.GetSequenceDurations()[i] == 0) {
+    for (std::size_t i = 0; i < material.sequences.size(); ++i) {
+        if (material.sequences[i].duration == 0) {
             findings.Warning(locations.sequences.at(i),
                              "this sequence plays for 0 s: it never fills a piece, and as the "
                              "shortest it makes lengths that need it fail");
@@ -120,9 +122,9 @@ void ReviewArrangement(const std::string& path, const ScalableAudioDocument& loa
                              "gets a silent piece");
         }
     }
-    if (!probe.SetDurationSeconds(seconds)) {
+    if (!Arrangeable(material, seconds)) {
         findings.Refusal(path, "the default duration (DefaultDuration \"" + duration.text +
-                                   "\") cannot be arranged: " + ShortfallReason(probe, seconds) +
+                                   "\") cannot be arranged: " + ShortfallReason(material, seconds) +
                                    "; the filter refuses the playlist");
     }
 

@@ -281,9 +281,10 @@ class LoaderDiagnostics : public LoadDiagnostics {
 
 }  // namespace
 
-bool ReviewDocument(const std::string& path, ScalableAudioDocument& loaded,
-                    DocumentLocations& locations, Findings& findings) {
+std::unique_ptr<LoadDiagnostics> DocumentReviewer(const std::string& path,
+                                                  const ScalableAudioDocument& loading,
+                                                  DocumentLocations& locations,
+                                                  Findings& findings) {
     locations = DocumentLocations{path, {}, {}};
-    LoaderDiagnostics diagnostics(path, loaded, locations, findings);
-    return loaded.LoadDocument(WidePath(path).c_str(), &diagnostics);
+    return std::make_unique<LoaderDiagnostics>(path, loading, locations, findings);
 }

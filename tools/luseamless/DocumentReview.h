@@ -3,6 +3,7 @@
 // otherwise than written.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct DocumentLocations {
     std::vector<std::string> sequences;       // one per SequenceList entry
 };
 
-// Fills loaded with the loader's own result. False when the filter refuses the document
-// itself, so that nothing in it can be checked further.
-bool ReviewDocument(const std::string& path, ScalableAudioDocument& loaded,
-                    DocumentLocations& locations, Findings& findings);
+// Hears a load of the document at path into loading: the loader's refusal becomes a finding,
+// and what it loaded is reviewed.
+std::unique_ptr<LoadDiagnostics> DocumentReviewer(const std::string& path,
+                                                  const ScalableAudioDocument& loading,
+                                                  DocumentLocations& locations, Findings& findings);

@@ -43,13 +43,13 @@ void PrintJson(const CLuSeamlessEngine& engine, const StreamFormat& format) {
     for (const auto& [id, name] : d.SampleTable) {
         samples.push_back({{"sampleId", id},
                            {"file", name},
-                           {"duration", engine.SampleDuration(id)},
-                           {"frames", engine.SampleFrames(id)}});
+                           {"duration", engine.Material().SampleDuration(id)},
+                           {"frames", engine.Material().SampleFrames(id)}});
     }
     nlohmann::ordered_json sequences = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < d.SequenceList.size(); ++i) {
         sequences.push_back(
-            {{"ids", d.SequenceList[i]}, {"duration", engine.GetSequenceDurations().at(i)}});
+            {{"ids", d.SequenceList[i]}, {"duration", engine.Material().sequences.at(i).duration}});
     }
     nlohmann::ordered_json out = {{"meta", meta},
                                   {"sampleFolder", DisplayPath(d.GetSampleFolder())},
@@ -87,13 +87,13 @@ void PrintText(const std::string& path, const CLuSeamlessEngine& engine,
     std::printf("samples\n");
     for (const auto& [id, name] : d.SampleTable) {
         std::printf("  %6d %12s %10lld frames  %s\n", id,
-                    FormatSeconds(engine.SampleDuration(id)).c_str(),
-                    static_cast<long long>(engine.SampleFrames(id)), name.c_str());
+                    FormatSeconds(engine.Material().SampleDuration(id)).c_str(),
+                    static_cast<long long>(engine.Material().SampleFrames(id)), name.c_str());
     }
     std::printf("sequences\n");
     for (std::size_t i = 0; i < d.SequenceList.size(); ++i) {
         std::printf("  %6zu %12s  %s\n", i + 1,
-                    FormatSeconds(engine.GetSequenceDurations().at(i)).c_str(),
+                    FormatSeconds(engine.Material().sequences.at(i).duration).c_str(),
                     SequenceText(d.SequenceList[i]).c_str());
     }
 }

@@ -1,7 +1,5 @@
 #include "PlaylistLoading.h"
 
-#include <stdexcept>
-
 #include "FailureReasons.h"
 #include "Paths.h"
 #include "PlaylistReview.h"
@@ -9,41 +7,36 @@
 
 namespace {
 
-// The review says where in the document the loader stops.
-std::string WhyRefused(const std::string& path) {
-    // The engine binds the decoder before it reads the playlist.
-    const std::string missing = MissingDecoderLibrary();
-    if (!missing.empty()) {
-        throw CommandFailure(missing);
+// What the playlist itself says when it is at fault: the first refusal that check finds, from
+// the same load.
+void ThrowIfFailed(const std::string& path, const StartResult& result, PlaylistReviewer& reviewer) {
+    if (result.failed == StartStep::None) {
+        return;
     }
-    const Findings findings = ReviewPlaylist(path);
-    if (const Finding* first = findings.FirstRefusal()) {
-        return first->where + ": " + first->text;
+    const bool playlistAtFault =
+        result.failed == StartStep::PlaylistUnreadable ||
+        result.failed == StartStep::PlaylistRefused ||
+        (result.failed != StartStep::DecoderLibrary && result.failed != StartStep::NoStreamFormat &&
+         !result.element.empty());
+    if (playlistAtFault) {
+        const Findings findings = reviewer.Finish();
+        if (const Finding* first = findings.FirstRefusal()) {
+            throw CommandFailure(first->where + ": " + first->text);
+        }
     }
-    return path + ": the playlist cannot be loaded";
+    throw CommandFailure(StartFailureText(path, result));
 }
 
 }  // namespace
 
 void LoadPlaylist(CLuSeamlessEngine& engine, const std::string& path) {
-    try {
-        engine.InitEngine(WidePath(path).c_str());
-    } catch (const std::exception&) {
-        throw CommandFailure(WhyRefused(path));
-    }
+    PlaylistReviewer reviewer(path, engine.Document());
+    ThrowIfFailed(path, engine.Load(WidePath(path).c_str(), &reviewer), reviewer);
 }
 
 void StartPlaylist(CLuSeamlessEngine& engine, const std::string& path,
                    REFERENCE_TIME presetDuration) {
-    if (engine.InitAndStart(WidePath(path).c_str(), presetDuration, 0)) {
-        return;
-    }
-    const StartRefusal refusal = ExplainStartFailure(path, presetDuration);
-    switch (refusal.kind) {
-        case StartRefusal::Kind::DocumentUnreadable:
-        case StartRefusal::Kind::DocumentRefused:
-            throw CommandFailure(WhyRefused(path));
-        default:
-            throw CommandFailure(refusal.reason);
-    }
+    PlaylistReviewer reviewer(path, engine.Document());
+    ThrowIfFailed(path, engine.Start(WidePath(path).c_str(), presetDuration, 0, &reviewer),
+                  reviewer);
 }

@@ -6,9 +6,9 @@
 
 #include "LuSeamlessEngine.h"
 
-// InitEngine: the document loaded and measured, its default duration arranged.
+// The document loaded and measured, its default duration arranged; the engine stopped.
 void LoadPlaylist(CLuSeamlessEngine& engine, const std::string& path);
 
-// The filter's load: InitAndStart with the preset duration and no preset fade.
+// The filter's load: started with the preset duration and no preset fade.
 void StartPlaylist(CLuSeamlessEngine& engine, const std::string& path,
                    REFERENCE_TIME presetDuration);

@@ -74,15 +74,9 @@ class FrameWriter {
     std::int64_t written = 0;
 };
 
-// The arrangement is worked out again on an engine of its own: the playing one cannot be
-// rearranged.
-void WarnIfOutroUnheard(const std::string& playlist, REFERENCE_TIME requested) {
-    CLuSeamlessEngine probe;
-    LoadPlaylist(probe, playlist);
-    if (!probe.SetDuration(requested)) {
-        return;
-    }
-    const std::string warning = OutroWarning(FindOutroEnding(probe), requested);
+void WarnIfOutroUnheard(const CLuSeamlessEngine& engine) {
+    const std::string warning = OutroWarning(
+        FindOutroEnding(engine.Material(), engine.RequestedDuration()), engine.RequestedDuration());
     if (!warning.empty()) {
         std::fprintf(stderr, "luseamless: warning: %s\n", warning.c_str());
     }
@@ -95,8 +89,7 @@ int RunRender(const RenderOptions& options) {
     CLuSeamlessEngine engine;
     StartPlaylist(engine, options.playlist, times.presetDuration);
     PinDelivery pin(engine);
-    ThrowIfNoStreamFormat(pin, options.playlist);
-    WarnIfOutroUnheard(options.playlist, engine.RequestedDuration());
+    WarnIfOutroUnheard(engine);
     if (times.fade) {
         engine.SetFadingDuration(*times.fade);
     }
@@ -108,15 +101,14 @@ int RunRender(const RenderOptions& options) {
     FrameWriter writer(wav, pin.FormatChannels());
     const REFERENCE_TIME from = times.start.value_or(0);
     const double rate = pin.FormatSampleRate();
-    ProgressBar progress(static_cast<double>(engine.RequestedDuration() - from) / 1e7,
-                         !options.quiet);
+    ProgressBar progress(ReferenceTimeToSeconds(engine.RequestedDuration() - from), !options.quiet);
     while (pin.Next()) {
         writer.Write(pin.Pcm());
         progress.Update(static_cast<double>(writer.Frames()) / rate);
     }
     writer.Flush();
     progress.Finish(static_cast<double>(writer.Frames()) / rate);
-    const double reached = static_cast<double>(from) / 1e7 + writer.Frames() / rate;
+    const double reached = ReferenceTimeToSeconds(from) + writer.Frames() / rate;
     ThrowIfPlaybackFailed(pin, options.playlist, reached);
     wav.Finish();
     if (pin.Ending() == PinDelivery::End::BlockTooLarge) {

@@ -42,9 +42,9 @@ DecodedSample DecodeSampleWithEngine(const std::string& path) {
     }
     CLuSeamlessEngine engine;
     LoadPlaylist(engine, WriteOneSamplePlaylist(scratch, path));
-    const std::int64_t frames = engine.SampleFrames(1);
+    const std::int64_t frames = engine.Material().SampleFrames(1);
     // Intro and outro: the first playing is the file, whatever its rate does to the length.
-    if (!engine.SetDuration(2 * engine.SampleDuration(1)) || !engine.StartPlayback()) {
+    if (!engine.SetDuration(2 * engine.Material().SampleDuration(1)) || !engine.StartPlayback()) {
         throw CommandFailure("cannot play " + path);
     }
     engine.SetFadingDuration(0);

@@ -140,9 +140,9 @@ void ReviewStreamFormat(const ScalableAudioDocument& loaded,
 
 void ReviewSampleFiles(const ScalableAudioDocument& loaded, Findings& findings) {
     DecoderLibrary decoder;
-    const bool decoding = decoder.LoadDecoderLibrary();
+    const bool decoding = decoder.LoadDecoderLibrary() == DecoderBinding::Bound;
     if (!decoding) {
-        findings.Warning(DisplayPath(platform::ModuleFolder() + platform::kDecoderLibraryName),
+        findings.Warning(DisplayPath(DecoderLibraryPath(platform::ModuleFolder())),
                          "the decoder library cannot be loaded, so the files were not decoded");
     }
     std::map<SampleId, ReviewedFile> files;

@@ -10,7 +10,7 @@
 namespace {
 
 // Long enough for any track, short enough that seconds times a rate stays exact.
-constexpr double kLongestSeconds = 1e7;
+constexpr double kLongestSeconds = 1.0e7;  // about 116 days
 
 }  // namespace
 

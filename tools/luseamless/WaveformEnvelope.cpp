@@ -15,10 +15,9 @@ WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requ
     CLuSeamlessEngine engine;
     StartPlaylist(engine, playlist, requested);
     PinDelivery pin(engine);
-    ThrowIfNoStreamFormat(pin, playlist);
     const std::int64_t channels = pin.FormatChannels();
     const double rate = pin.FormatSampleRate();
-    ProgressBar progress(static_cast<double>(requested) / 1e7, true);
+    ProgressBar progress(ReferenceTimeToSeconds(requested), true);
     std::int64_t values = 0;
     while (pin.Next()) {
         for (std::int16_t value : pin.Pcm()) {

@@ -21,15 +21,16 @@ CLuSeamlessStream::CLuSeamlessStream(const wchar_t* path, CSource* filter, HRESU
                                      REFERENCE_TIME presetFadingDuration)
     : CSourceStream(result, filter, L"Output"),
       CSourceSeeking(static_cast<IPin*>(this), &seekingLock) {
-    if (!InitAndStart(path, presetDuration, presetFadingDuration)) {
+    // A stream whose first header declares no format still loads; no peer accepts its type.
+    if (!engine.Start(path, presetDuration, presetFadingDuration).Started()) {
         *result = E_FAIL;
         return;
     }
-    formatChannels = streamChannels;
-    formatSampleRate = streamSampleRate;
+    formatChannels = engine.StreamChannels();
+    formatSampleRate = engine.StreamSampleRate();
     framesSinceStart = 0;
     m_rtStart = 0;
-    m_rtStop = requestedDuration;
+    m_rtStop = engine.RequestedDuration();
     m_rtDuration = m_rtStop - m_rtStart;
 }
 
@@ -37,7 +38,7 @@ CLuSeamlessStream::~CLuSeamlessStream() {
     // A host may let go of the filter while it runs: the thread must not outlive the engine.
     EndStreaming();
     CAutoLock lock(&seekingLock);  // no block in production while the engine is torn down
-    ReleaseEngine();
+    engine.ReleaseEngine();
 }
 
 HRESULT CLuSeamlessStream::NonDelegatingQueryInterface(REFIID iid, void** object) {
@@ -61,7 +62,7 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
     const long bufferBytes = sample->GetSize();
     CAutoLock lock(&seekingLock);  // a repositioning waits for the block in production
     Pcm16Block block;
-    switch (DeliverPcm16Block(*this, reinterpret_cast<std::int16_t*>(buffer), bufferBytes, block)) {
+    switch (DeliverPcm16Block(engine, reinterpret_cast<std::int16_t*>(buffer), bufferBytes, block)) {
         case Pcm16Delivery::Delivered:
             break;
         case Pcm16Delivery::EndOfStream:
@@ -89,7 +90,7 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
 }
 
 REFERENCE_TIME CLuSeamlessStream::StreamPosition() const {
-    return SaturatingAdd(m_rtStart, FramesToTime(framesSinceStart, streamSampleRate));
+    return SaturatingAdd(m_rtStart, FramesToTime(framesSinceStart, engine.StreamSampleRate()));
 }
 
 HRESULT CLuSeamlessStream::OnThreadStartPlay() {
@@ -209,7 +210,7 @@ HRESULT CLuSeamlessStream::ChangeStart() {
     {
         CAutoLock lock(&seekingLock);  // the seeking state
         framesSinceStart = 0;
-        sought = Seek(m_rtStart);
+        sought = engine.Seek(m_rtStart);
     }
     if (!halted) {
         return sought ? S_OK : E_FAIL;
@@ -251,10 +252,10 @@ HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
     {
         CAutoLock lock(&seekingLock);  // the seeking state
         current = StreamPosition();
-        if (!Rearrange(duration)) {
+        if (!engine.Rearrange(duration)) {
             return E_FAIL;
         }
-        m_rtDuration = requestedDuration;
+        m_rtDuration = engine.RequestedDuration();
     }
     REFERENCE_TIME stop = duration;
     return SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
@@ -267,6 +268,6 @@ HRESULT CLuSeamlessStream::ChangeFadingDuration(REFERENCE_TIME duration) {
         return E_FAIL;
     }
     CAutoLock lock(&seekingLock);  // the engine
-    SetFadingDuration(duration);
+    engine.SetFadingDuration(duration);
     return S_OK;
 }

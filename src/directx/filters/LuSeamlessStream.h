@@ -1,5 +1,5 @@
 #pragma once
-// The filter's output pin "Output": at once the pin, its IMediaSeeking and the playback engine.
+// The filter's output pin "Output" with its IMediaSeeking, on the playback engine it holds.
 // Its streaming thread turns every block of the engine into one time-stamped sample of 16-bit
 // PCM.
 
@@ -11,7 +11,7 @@
 #include "SourceSeeking.h"
 #include "SourceStream.h"
 
-class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CLuSeamlessEngine {
+class CLuSeamlessStream : public CSourceStream, public CSourceSeeking {
   public:
     // Loads the document at path and starts the engine on it; a failure is stored in *result
     // and leaves an object that the filter destroys. path need not outlive the constructor.
@@ -52,6 +52,7 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking, public CL
     // Where the stream stands: the start position and the time of the frames since.
     REFERENCE_TIME StreamPosition() const;
 
+    CLuSeamlessEngine engine;
     std::uint32_t formatChannels = 0;
     std::uint32_t formatSampleRate = 0;
     bool discontinuityPending = false;

@@ -1,11 +1,15 @@
 #pragma once
-// Arithmetic on REFERENCE_TIME (signed 64-bit, 100 ns units) that cannot overflow.
+// Time as every layer counts it: signed 64-bit units of 100 ns. Conversions round once and
+// arithmetic saturates instead of overflowing.
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "AdtsFrameReader.h"
+using REFERENCE_TIME = std::int64_t;
+
+constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
+constexpr std::int64_t kNanosecondsPerUnit = 100;
 
 inline REFERENCE_TIME SaturatingAdd(REFERENCE_TIME a, REFERENCE_TIME b) {
     REFERENCE_TIME sum = 0;
@@ -25,14 +29,18 @@ inline REFERENCE_TIME SaturatingSubtract(REFERENCE_TIME a, REFERENCE_TIME b) {
     return difference;
 }
 
-// Seconds to REFERENCE_TIME, rounded down; false for NaN and for values outside the range.
+// Seconds to units, rounded down; false for NaN and for values outside the range.
 inline bool SecondsToReferenceTime(double seconds, REFERENCE_TIME& time) {
-    double units = std::floor(seconds * 10000000.0);
+    double units = std::floor(seconds * static_cast<double>(kUnitsPerSecond));
     if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0)) {
         return false;
     }
     time = static_cast<REFERENCE_TIME>(units);
     return true;
+}
+
+inline double ReferenceTimeToSeconds(REFERENCE_TIME time) {
+    return static_cast<double>(time) / static_cast<double>(kUnitsPerSecond);
 }
 
 // Playing time of `frames` sample frames (0 or more) at `sampleRate` frames a second, rounded
@@ -43,7 +51,19 @@ inline REFERENCE_TIME FramesToTime(std::int64_t frames, std::uint32_t sampleRate
         return 0;
     }
     const std::int64_t rate = sampleRate;
-    return frames / rate * 10000000 + (frames % rate * 20000000 + rate) / (2 * rate);
+    return frames / rate * kUnitsPerSecond +
+           (frames % rate * 2 * kUnitsPerSecond + rate) / (2 * rate);
+}
+
+// Whole sample frames at `sampleRate` that have begun by `time`: rounded down.
+inline std::int64_t FramesBefore(REFERENCE_TIME time, std::uint32_t sampleRate) {
+    return static_cast<std::int64_t>(std::floor(ReferenceTimeToSeconds(time) * sampleRate));
+}
+
+// Sample frames at `sampleRate` nearest to `time`.
+inline std::int64_t NearestFrames(REFERENCE_TIME time, std::uint32_t sampleRate) {
+    return std::llround(static_cast<double>(time) * sampleRate /
+                        static_cast<double>(kUnitsPerSecond));
 }
 
 // Time stamp of the sample frame `frames` frames after the start position at the playback rate
@@ -53,7 +73,8 @@ inline REFERENCE_TIME FrameStamp(std::int64_t frames, std::uint32_t sampleRate,
     if (playbackRate == 1.0 || sampleRate == 0) {
         return FramesToTime(frames, sampleRate);
     }
-    const double stamp = static_cast<double>(frames) * 10000000.0 / sampleRate / playbackRate;
+    const double stamp = static_cast<double>(frames) * static_cast<double>(kUnitsPerSecond) /
+                         sampleRate / playbackRate;
     if (!(stamp < 9223372036854775807.0)) {
         return std::numeric_limits<REFERENCE_TIME>::max();
     }

@@ -1,16 +1,16 @@
 #pragma once
-// The entries of an engine's play list with their sample files and places in the piece.
+// The entries of an engine's arrangement with their sample files and places in the piece.
 
 #include <string>
 #include <vector>
 
 #include "LuSeamlessEngine.h"
 
-struct ArrangedEntry {
+struct ArrangedSample {
     SampleId id;
     std::string file;  // empty for an id that names no sample
     REFERENCE_TIME start;
     REFERENCE_TIME duration;
 };
 
-std::vector<ArrangedEntry> ArrangedEntries(const CLuSeamlessEngine& engine);
+std::vector<ArrangedSample> ArrangedSamples(const CLuSeamlessEngine& engine);
