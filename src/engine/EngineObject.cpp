@@ -92,9 +92,13 @@ StartResult CLuSeamlessEngine::Load(const wchar_t* path, LoadDiagnostics* diagno
     }
     REFERENCE_TIME duration = 0;
     // A duration that has no value in 100 ns units cannot be arranged.
-    if (!SecondsToReferenceTime(document.GetDefaultDuration(), duration) ||
-        !SetDuration(duration)) {
-        StartResult result = StartResult::Failed(StartStep::LengthNotCovered, playlist);
+    if (!SecondsToReferenceTime(document.GetDefaultDuration(), duration)) {
+        return StartResult::Failed(StartStep::PlaylistRefused, playlist, "DefaultDuration",
+                                   "is not a usable time");
+    }
+    if (!SetDuration(duration)) {
+        StartResult result =
+            StartResult::Failed(StartStep::LengthNotCovered, playlist, "DefaultDuration");
         result.length = duration;
         return result;
     }
