@@ -13,11 +13,10 @@ std::FILE* OpenForReading(const std::wstring& path);
 // in the C library's multibyte encoding (the current locale) elsewhere.
 std::wstring AnsiToWide(const std::string& text);
 
-#ifndef _WIN32
-// The bytes that a wide path names here: backslashes become slashes, and characters the locale
-// cannot convert were single bytes (the inverse of AnsiToWide).
+// A wide path as narrow text. POSIX: the bytes that it names here: backslashes become slashes,
+// and characters the locale cannot convert were single bytes (the inverse of AnsiToWide).
+// Windows: its UTF-8, for messages.
 std::string NarrowPath(const std::wstring& path);
-#endif
 
 // True for the characters that end a folder in a path.
 bool IsFolderSeparator(wchar_t c);

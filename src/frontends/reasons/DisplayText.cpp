@@ -16,5 +16,7 @@ std::string FormatSecondsValue(double seconds) {
 }
 
 std::string DisplayPath(const std::wstring& path) {
-    return std::filesystem::path(platform::NarrowPath(path)).lexically_normal().string();
+    // As UTF-8 on Windows, where narrow paths would be read in the ANSI code page; POSIX paths
+    // are their bytes either way.
+    return std::filesystem::u8path(platform::NarrowPath(path)).lexically_normal().u8string();
 }

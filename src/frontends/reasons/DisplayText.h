@@ -9,5 +9,6 @@
 std::string FormatSeconds(REFERENCE_TIME time);
 std::string FormatSecondsValue(double seconds);
 
-// A path formed by the engine, in this system's form: forward slashes, no "." steps.
+// A path formed by the engine, in this system's form (its own separators) without "." steps,
+// as UTF-8 on Windows.
 std::string DisplayPath(const std::wstring& path);
