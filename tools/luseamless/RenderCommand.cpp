@@ -3,7 +3,6 @@
 
 #include "Commands.h"
 #include "FailureReasons.h"
-#include "OutroEnding.h"
 #include "OutroWarning.h"
 #include "PinDelivery.h"
 #include "PlaybackFailures.h"
@@ -74,15 +73,8 @@ class FrameWriter {
     std::int64_t written = 0;
 };
 
-// The arrangement is worked out again on an engine of its own: the playing one cannot be
-// rearranged.
 void WarnIfOutroUnheard(const std::string& playlist, REFERENCE_TIME requested) {
-    CLuSeamlessEngine probe;
-    LoadPlaylist(probe, playlist);
-    if (!probe.SetDuration(requested)) {
-        return;
-    }
-    const std::string warning = OutroWarning(FindOutroEnding(probe), requested);
+    const std::string warning = UnheardOutroWarning(playlist, requested);
     if (!warning.empty()) {
         std::fprintf(stderr, "luseamless: warning: %s\n", warning.c_str());
     }

@@ -1,6 +1,9 @@
 #include "OutroWarning.h"
 
-#include "Seconds.h"
+#include <stdexcept>
+
+#include "DisplayText.h"
+#include "Platform.h"
 
 namespace {
 
@@ -30,4 +33,17 @@ std::string OutroWarning(const OutroEnding& e, REFERENCE_TIME requested) {
     }
     return "the piece ends at " + FormatSeconds(requested) + ", before the outro begins at " +
            FormatSeconds(e.outroStart) + ", so the outro is never heard; " + NearestLengths(e);
+}
+
+std::string UnheardOutroWarning(const std::string& path, REFERENCE_TIME requested) {
+    CLuSeamlessEngine probe;
+    try {
+        probe.InitEngine(platform::AnsiToWide(path).c_str());
+    } catch (const std::exception&) {
+        return "";
+    }
+    if (!probe.SetDuration(requested)) {
+        return "";
+    }
+    return OutroWarning(FindOutroEnding(probe), requested);
 }
