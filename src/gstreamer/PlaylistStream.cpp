@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "FailureReasons.h"
+#include "FrameTimes.h"
 #include "Nanoseconds.h"
+#include "OutroWarning.h"
 #include "Platform.h"
 
 #if G_BYTE_ORDER != G_LITTLE_ENDIAN
@@ -17,10 +19,6 @@ namespace {
 constexpr std::uint64_t kBufferFrames = 8192;
 // The most a block the pin's buffer takes can hold.
 constexpr std::uint64_t kBlockFramesAtMost = kPcm16BufferBytesPerChannel / kPcm16BytesPerValue;
-
-GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
-    return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
-}
 
 StreamFailure Reported(const StartRefusal& refusal) {
     switch (refusal.kind) {
@@ -47,8 +45,12 @@ bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& fail
                    "no playlist to play: set the location property"};
         return false;
     }
+    // Only 0 asks for the playlist's default: a length shorter than the engine's unit is one.
     const REFERENCE_TIME presetDuration =
-        static_cast<REFERENCE_TIME>(settings.duration / kNanosecondsPerUnit);
+        settings.duration == 0
+            ? 0
+            : std::max<REFERENCE_TIME>(
+                  1, static_cast<REFERENCE_TIME>(settings.duration / kNanosecondsPerUnit));
     if (!engine.InitAndStart(platform::AnsiToWide(location).c_str(), presetDuration, 0)) {
         failure = Reported(ExplainStartFailure(location, presetDuration));
         return false;
@@ -66,8 +68,18 @@ bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& fail
     return true;
 }
 
+std::uint64_t PlaylistStream::EndFrame() const {
+    // The engine ends the piece after the whole frames of its requested duration.
+    return gst_util_uint64_scale_int(static_cast<guint64>(engine.RequestedDuration()),
+                                     static_cast<gint>(rate), static_cast<gint>(kUnitsPerSecond));
+}
+
 GstClockTime PlaylistStream::Length() const {
-    return static_cast<GstClockTime>(engine.RequestedDuration()) * kNanosecondsPerUnit;
+    return FrameTime(EndFrame(), rate);
+}
+
+std::string PlaylistStream::UnheardOutro() const {
+    return UnheardOutroWarning(location, engine.RequestedDuration());
 }
 
 PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& failure) {
@@ -77,7 +89,7 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
         return Next::Failure;
     }
     if (ended) {
-        return Next::End;
+        return discont ? Next::EmptySegment : Next::End;
     }
     untouched = false;
     const std::size_t bytesPerFrame =
@@ -114,7 +126,10 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
     if (frames == 0) {
         gst_buffer_unref(buffer);
         buffer = nullptr;
-        return failed ? Produce(buffer, failure) : Next::End;
+        if (failed) {
+            return Produce(buffer, failure);
+        }
+        return discont ? Next::EmptySegment : Next::End;
     }
     gst_buffer_set_size(buffer, static_cast<gssize>(frames * bytesPerFrame));
     const GstClockTime begin = FrameTime(nextFrame, rate);
@@ -145,7 +160,7 @@ Pcm16Delivery PlaylistStream::NextBlock(std::uint8_t* out, std::int64_t& values)
 
 bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {
     const REFERENCE_TIME target = static_cast<REFERENCE_TIME>(start / kNanosecondsPerUnit);
-    // The element refuses a start beyond the end before it flushes; the end itself ends.
+    // The segment's duration keeps a start at the end at most; there the piece is over.
     const bool atEnd = start >= Length();
     // The opening segment starts where the engine already stands.
     const bool moves = !atEnd && !(untouched && start == 0);
@@ -157,10 +172,8 @@ bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& 
     failed = false;
     ended = atEnd;
     untouched = false;
-    nextFrame = gst_util_uint64_scale_int(start, static_cast<gint>(rate), GST_SECOND);
-    stopFrame = GST_CLOCK_TIME_IS_VALID(stop)
-                    ? gst_util_uint64_scale_int_ceil(stop, static_cast<gint>(rate), GST_SECOND)
-                    : UINT64_MAX;
+    nextFrame = FrameAt(start, rate);
+    stopFrame = GST_CLOCK_TIME_IS_VALID(stop) ? FramesBefore(stop, rate) : UINT64_MAX;
     discont = true;
     return true;
 }
