@@ -653,6 +653,14 @@ GST_START_TEST(null_to_playing_a_thousand_times) {
 }
 GST_END_TEST;
 
+// Run alone under the leak checker (gstreamer.leak_check), which must report it: the tests are
+// kept free of other libraries' leaks by what they load, never by hiding leaks from glib's
+// allocator. The size is its mark.
+GST_START_TEST(leaks_on_purpose) {
+    fail_unless(g_malloc(12345) != nullptr);
+}
+GST_END_TEST;
+
 static Suite* LuSeamlessSrcSuite() {
     Suite* suite = suite_create("luseamlesssrc");
     // Each group runs in a child process of its own, whose leaks a leak checker reports as it
@@ -684,6 +692,7 @@ static Suite* LuSeamlessSrcSuite() {
     tcase_add_test(control, playbin_plays_a_uri_to_its_end);
     TCase* lifecycle = group("lifecycle");
     tcase_add_test(lifecycle, null_to_playing_a_thousand_times);
+    tcase_add_test(lifecycle, leaks_on_purpose);
     return suite;
 }
 
