@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "FilterModule.h"
 #include "PlaylistUri.h"
 
 MediaFoundationRun::MediaFoundationRun()
@@ -20,13 +21,6 @@ MediaFoundationRun::~MediaFoundationRun() {
     if (SUCCEEDED(apartment)) {
         CoUninitialize();
     }
-}
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring folder(path, length);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
 }
 
 std::wstring ModulePath() {

@@ -33,8 +33,6 @@ class MediaFoundationRun {
     HRESULT started;
 };
 
-// Folder of the running test program, ending with a backslash.
-std::wstring ProgramFolder();
 // LuSeamless.ax beside the test program.
 std::wstring ModulePath();
 // regsvr32's exit code for "regsvr32 /s [options] module" (0: success), -1 when it cannot run.

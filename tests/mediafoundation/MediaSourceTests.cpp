@@ -12,7 +12,7 @@ constexpr REFERENCE_TIME kSixty = 60 * kUnitsPerSecond;
 struct Event {
     MediaEventType type = MEUnknown;
     HRESULT status = E_FAIL;
-    LONGLONG time = -1;         // a VT_I8 value
+    LONGLONG time = -1;       // a VT_I8 value
     ComPtr<IUnknown> object;  // a VT_UNKNOWN value
 };
 
@@ -139,7 +139,8 @@ class MediaSource : public ::testing::Test {
 TEST_F(MediaSource, DescribesOneSeekableAudioStreamOfThePiecesLength) {
     DWORD characteristics = 0;
     EXPECT_EQ(source->GetCharacteristics(&characteristics), S_OK);
-    EXPECT_EQ(characteristics, static_cast<DWORD>(MFMEDIASOURCE_CAN_SEEK | MFMEDIASOURCE_CAN_PAUSE));
+    EXPECT_EQ(characteristics,
+              static_cast<DWORD>(MFMEDIASOURCE_CAN_SEEK | MFMEDIASOURCE_CAN_PAUSE));
     UINT64 duration = 0;
     EXPECT_EQ(descriptor->GetUINT64(MF_PD_DURATION, &duration), S_OK);
     EXPECT_EQ(duration, static_cast<UINT64>(kSixty));
