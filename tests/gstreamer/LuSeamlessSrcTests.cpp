@@ -57,7 +57,7 @@ void ExpectSameValues(const std::vector<Value>& got, const std::vector<Value>& e
 // The engine's floats for the demo, straight from ProduceBlock, in whole frames.
 std::vector<float> EngineFloats(REFERENCE_TIME duration) {
     CLuSeamlessEngine engine;
-    fail_unless(engine.InitAndStart(Wide(DemoPlaylist()).c_str(), duration, 0));
+    fail_unless(engine.Start(Wide(DemoPlaylist()).c_str(), duration, 0).failed == StartStep::None);
     std::vector<float> values;
     DecodedBlock block{};
     while (engine.ProduceBlock(block) == kBlockDelivered) {
@@ -119,7 +119,7 @@ GST_END_TEST;
 GST_START_TEST(f32le_equals_the_engine_floats) {
     const Capture capture = Play(Source("duration=12000000000"), "audio/x-raw,format=F32LE");
     fail_unless_equals_int(capture.ending, GST_MESSAGE_EOS);
-    ExpectSameValues(capture.Floats(), EngineFloats(120000000), "F32LE");
+    ExpectSameValues(capture.Floats(), EngineFloats(12 * kUnitsPerSecond), "F32LE");
 }
 GST_END_TEST;
 
@@ -234,22 +234,21 @@ GST_START_TEST(bad_input_posts_the_reason) {
                     "<Intro>1</Intro><Outro>2</Outro><Sample id=\"1\">intro.aac</Sample>"
                     "<Sample id=\"2\">outro.aac</Sample><Sample id=\"3\">gone.aac</Sample>",
                     "<Sequence>3</Sequence>");
-    const std::string introless = folder.Write(
-        "introless.xml", std::string("<QuorScalableAudio><SampleCollection dir=\"") +
-                             folder.Path().string() +
-                             "\"><Intro>1</Intro><Outro>1</Outro><Sample id=\"1\">gone.aac"
-                             "</Sample></SampleCollection><SequenceCollection><Sequence>1"
-                             "</Sequence></SequenceCollection></QuorScalableAudio>");
+    const std::string introless =
+        folder.Write("introless.xml",
+                     "<QuorScalableAudio><SampleCollection dir=\".\"><Intro>1</Intro>"
+                     "<Outro>1</Outro><Sample id=\"1\">gone.aac</Sample></SampleCollection>"
+                     "<SequenceCollection><Sequence>1</Sequence></SequenceCollection>"
+                     "</QuorScalableAudio>");
     const Case cases[] = {
         {missing, "", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ,
          missing + ": cannot be read: No such file or directory"},
         {broken, "", GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE,
-         broken + ": the playlist cannot be loaded (see 'luseamless check " + broken + "')"},
+         broken + ":1:21: is not well-formed XML: failed to read Element name"},
         {silent, "duration=60000000000", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SETTINGS,
          silent + ": 60.000 s cannot be arranged from its sequences (see 'luseamless arrange')"},
-        {introless, "", GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
-         introless + ": playback cannot start: the intro's file cannot be opened or decoded "
-                     "(see 'luseamless check')"},
+        {introless, "", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ,
+         introless + ": playback cannot start: " + folder.File("gone.aac") + " cannot be opened"},
         {"", "", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
          "no playlist to play: set the location property"},
     };
