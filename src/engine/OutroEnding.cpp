@@ -57,7 +57,7 @@ class CleanSearch {
     }
 
   private:
-    // Where no sequence is shorter than the remainder the play list is the intro, at most one
+    // Where no sequence is shorter than the remainder the arrangement is the intro, at most one
     // filler and the outro; the shortest and the longest remainder show every such total.
     std::vector<REFERENCE_TIME> CleanWithoutPasses(REFERENCE_TIME limit) const {
         std::vector<REFERENCE_TIME> clean;
@@ -124,7 +124,7 @@ OutroEnding FindOutroEnding(const PieceMaterial& material, REFERENCE_TIME reques
     const REFERENCE_TIME period = search.Period();
     Nearest(requested, search.Intro(), period,
             search.CleanUpTo(period > 0 ? period : kLongest - search.Intro()), ending);
-    // Lengths whose play list would be too long are refused, however they add up.
+    // Lengths whose arrangement would be too long are refused, however they add up.
     if (ending.cleanBelow && !search.IsClean(*ending.cleanBelow)) {
         ending.cleanBelow.reset();
     }

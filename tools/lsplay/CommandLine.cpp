@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
-#include <cmath>
 #include <cwchar>
+
+#include "ReferenceTime.h"
 
 const wchar_t kUsage[] =
     L"usage: lsplay PLAYLIST -o OUT.wav [-d SECONDS] [-f SECONDS] [-s SECONDS]";
@@ -19,11 +20,11 @@ double Seconds(const std::wstring& option, const std::wstring& text) {
 
 // In 100 ns units, rounded down, as the native tool turns seconds into the filter's time.
 REFERENCE_TIME Time(const std::wstring& option, double seconds) {
-    const double units = std::floor(seconds * 10000000.0);
-    if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0)) {
+    REFERENCE_TIME time = 0;
+    if (!SecondsToReferenceTime(seconds, time)) {
         throw UsageError{option + L": " + std::to_wstring(seconds) + L" is not a usable time"};
     }
-    return static_cast<REFERENCE_TIME>(units);
+    return time;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ComFailure.h"
 #include "ILuSeamless.h"
 #include "PcmCallback.h"
+#include "ReferenceTime.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -200,7 +201,7 @@ void RenderToWav(const Options& options) {
     if (options.start) {
         REFERENCE_TIME start = *options.start;
         wchar_t at[48];
-        std::swprintf(at, 48, L"seeking to %.3f s", static_cast<double>(start) / 1e7);
+        std::swprintf(at, 48, L"seeking to %.3f s", ReferenceTimeToSeconds(start));
         Check(seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr,
                                     AM_SEEKING_NoPositioning),
               at);

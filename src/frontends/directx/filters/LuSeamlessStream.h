@@ -28,6 +28,9 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking {
     // The fade-out's length, unless the pin is connected.
     HRESULT ChangeFadingDuration(REFERENCE_TIME duration);
 
+    // Read-only after the load, so read without a lock.
+    const ScalableAudioDocument& Document() const { return engine.Document(); }
+
   protected:
     HRESULT FillBuffer(IMediaSample* sample) override;
     HRESULT OnThreadStartPlay() override;
