@@ -113,19 +113,19 @@ TEST(Load, NamesTheStepThatFailedAndWhy) {
              p.Sample(1, AdtsFile(10, 0)).Sample(3, {}).Intro(1).Outro(1).Sequence("3");
              p.Meta("DefaultDuration", "1");
          },
-         StartStep::LengthNotCovered, "", "", kUnitsPerSecond},
+         StartStep::LengthNotCovered, "DefaultDuration", "", kUnitsPerSecond},
         {"sequence naming no sample", [](Playlist& p) { TwoSamples(p).Sequence("3,9"); },
          StartStep::PlaylistRefused, "Sequence",
          "sequence 2 names sample 9, which no sample defines", 0},
         {"default duration not a number",
          [](Playlist& p) { TwoSamples(p).Meta("DefaultDuration", "nan"); },
-         StartStep::LengthNotCovered, "", "", 0},
+         StartStep::PlaylistRefused, "DefaultDuration", "is not a usable time", 0},
         {"fading duration beyond the range",
          [](Playlist& p) { TwoSamples(p).Meta("DefaultFadingDuration", "1e300"); },
          StartStep::PlaylistRefused, "DefaultFadingDuration", "is not a usable time", 0},
         {"no sequence to fill with",
          [](Playlist& p) { NoSequence(p).Meta("DefaultDuration", "5"); },
-         StartStep::LengthNotCovered, "", "", 5 * kUnitsPerSecond},
+         StartStep::LengthNotCovered, "DefaultDuration", "", 5 * kUnitsPerSecond},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,12 +175,14 @@ TEST(Start, PresetsApplyOnlyAboveZero) {
     CLuSeamlessEngine engine;
     StartResult result = engine.Start(uncovered.Write().c_str(), 3 * kTenth, 0);
     EXPECT_EQ(result.failed, StartStep::LengthNotCovered);
+    EXPECT_EQ(result.element, "DefaultDuration");
     EXPECT_EQ(result.length, 100 * kUnitsPerSecond);
     EXPECT_FALSE(engine.Started());
     // A preset that cannot be covered fails too.
     Playlist noSequence;
     result = engine.Start(NoSequence(noSequence).Write().c_str(), 100 * kUnitsPerSecond, 0);
     EXPECT_EQ(result.failed, StartStep::LengthNotCovered);
+    EXPECT_EQ(result.element, "");
     EXPECT_EQ(result.length, 100 * kUnitsPerSecond);
     EXPECT_FALSE(engine.Started());
 }

@@ -95,10 +95,12 @@ std::vector<HostileCase> Cases() {
         add(std::string("duration ") + text, Ends::kAtTheEnd, 0,
             [text](HostileCase& c) { c.duration = text; });
     }
-    for (const char* text : {"nan", "922337203685.4775808", "9.3e11", "1e300", "922337203685"}) {
-        refuse(std::string("duration ") + text, StartStep::LengthNotCovered,
+    for (const char* text : {"nan", "922337203685.4775808", "9.3e11", "1e300"}) {
+        refuse(std::string("duration ") + text, StartStep::PlaylistRefused,
                [text](HostileCase& c) { c.duration = text; });
     }
+    refuse("duration 922337203685", StartStep::LengthNotCovered,
+           [](HostileCase& c) { c.duration = "922337203685"; });
     for (const char* text : {"nan", "1e300", "-922337203686"}) {
         refuse(std::string("fade ") + text, StartStep::PlaylistRefused,
                [text](HostileCase& c) { c.fade = text; });
