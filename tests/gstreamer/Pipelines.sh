@@ -33,7 +33,7 @@ done
 check "gst-inspect-1.0 says blocksize is ignored" grep -qE "^  blocksize +: Ignored" <<<"$inspect"
 
 debug=$(GST_DEBUG='luseamless*:6' GST_DEBUG_NO_COLOR=1 gst-launch-1.0 -q luseamlesssrc \
-  location="$demo" duration=1000000000 ! fakesink 2>&1)
+  location="$demo" duration=$((1000 * 1000 * 1000)) ! fakesink 2>&1)
 check "GST_DEBUG shows what the element decided" \
   contains "$debug" "luseamlesssrc LuSeamlessSrc.cpp"
 check "GST_DEBUG shows the stream's format and end" \
