@@ -143,7 +143,7 @@ HRESULT Append(IMFSample* sample, ReaderPiece& piece, LONGLONG time) {
 }  // namespace
 
 ReaderPiece ReadPiece(const std::wstring& url, const GUID& subtype,
-                      std::optional<REFERENCE_TIME> start) {
+                      std::optional<REFERENCE_TIME> start, int before) {
     ReaderPiece piece;
     ComPtr<IMFSourceReader> reader;
     piece.opened = MFCreateSourceReaderFromURL(url.c_str(), nullptr, &reader);
@@ -157,6 +157,11 @@ ReaderPiece ReadPiece(const std::wstring& url, const GUID& subtype,
         piece.duration = duration.uhVal.QuadPart;
     }
     piece.read = ChooseType(reader.Get(), subtype, piece);
+    for (int i = 0; i < before && SUCCEEDED(piece.read); ++i) {
+        DWORD flags = 0;
+        ComPtr<IMFSample> sample;
+        piece.read = reader->ReadSample(kAudio, 0, nullptr, &flags, nullptr, &sample);
+    }
     if (SUCCEEDED(piece.read) && start) {
         PROPVARIANT position;
         PropVariantInit(&position);

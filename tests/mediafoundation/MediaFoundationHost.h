@@ -68,9 +68,10 @@ struct ReaderPiece {
 };
 
 // Everything the Source Reader reads from url in the stream's media type of subtype, from start
-// if given (SetCurrentPosition).
+// if given (SetCurrentPosition), which is set after `before` samples read from the beginning and
+// forgotten.
 ReaderPiece ReadPiece(const std::wstring& url, const GUID& subtype,
-                      std::optional<REFERENCE_TIME> start = std::nullopt);
+                      std::optional<REFERENCE_TIME> start = std::nullopt, int before = 0);
 
 // A case of ReaderRenderCases.txt: its arguments as the tool reads them.
 struct RenderCase {

@@ -81,6 +81,21 @@ TEST_F(SourceReader, FloatsEqualTheEnginesFloats) {
     }
 }
 
+TEST_F(SourceReader, SeeksWhileReadingAsIfStartedThere) {
+    for (const RenderCase& c : ReadRenderCases()) {
+        if (!c.start) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        // Ten samples from the start, then the new position while the source runs.
+        const ReaderPiece piece = ReadPiece(CaseUrl(c), MFAudioFormat_PCM, c.start, 10);
+        ASSERT_EQ(piece.opened, S_OK);
+        EXPECT_EQ(piece.read, S_OK);
+        EXPECT_TRUE(piece.data == WavData(ExpectedRender(c)))
+            << piece.data.size() << " bytes read after the seek";
+    }
+}
+
 TEST_F(SourceReader, StampsSamplesFromTheirFramesAndEndsAtTheRequestedLength) {
     for (const RenderCase& c : ReadRenderCases()) {
         SCOPED_TRACE(c.name);
