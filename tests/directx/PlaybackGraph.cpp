@@ -1,8 +1,5 @@
 #include "PlaybackGraph.h"
 
-#include <chrono>
-#include <cstdio>
-
 // Implemented by Wine's qedit; the platform's qedit.h does not declare them.
 extern "C" const CLSID CLSID_SampleGrabber;
 extern "C" const CLSID CLSID_NullRenderer;
@@ -181,25 +178,4 @@ HRESULT PlaybackGraph::PauseAndWait() {
     }
     OAFilterState state = State_Stopped;
     return control->GetState(10000, &state);
-}
-
-Watchdog::Watchdog(DWORD milliseconds)
-    : watcher([this, milliseconds] {
-          std::unique_lock<std::mutex> guard(lock);
-          if (!finished.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                 [this] { return done; })) {
-              std::fprintf(stderr, "test overran %lu ms: ending the program\n",
-                           static_cast<unsigned long>(milliseconds));
-              std::fflush(stderr);
-              TerminateProcess(GetCurrentProcess(), 3);
-          }
-      }) {}
-
-Watchdog::~Watchdog() {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        done = true;
-    }
-    finished.notify_all();
-    watcher.join();
 }

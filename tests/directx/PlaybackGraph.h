@@ -5,14 +5,13 @@
 
 #include <qedit.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FilterModule.h"
+#include "Watchdog.h"
 
 struct CollectedSample {
     REFERENCE_TIME start = -1;
@@ -85,18 +84,3 @@ class PlaybackGraph {
 // Waits for a fresh event of `code` on the graph's queue (an EC_COMPLETE of an earlier run may
 // still be flagged for WaitForCompletion); false when none comes within the timeout.
 bool WaitForEvent(IMediaEvent* events, long code, DWORD timeoutMilliseconds);
-
-// Ends the test program when a test overruns its time, so that a hang fails instead of waiting.
-class Watchdog {
-  public:
-    explicit Watchdog(DWORD milliseconds);
-    ~Watchdog();
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-  private:
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread watcher;
-};
