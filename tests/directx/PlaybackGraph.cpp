@@ -1,11 +1,5 @@
 #include "PlaybackGraph.h"
 
-// Implemented by Wine's qedit; the platform's qedit.h does not declare them.
-extern "C" const CLSID CLSID_SampleGrabber;
-extern "C" const CLSID CLSID_NullRenderer;
-
-namespace {
-
 ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
     ComPtr<IEnumPins> pins;
     if (FAILED(filter->EnumPins(&pins))) {
@@ -22,8 +16,6 @@ ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
         }
     }
 }
-
-}  // namespace
 
 STDMETHODIMP SampleCollector::QueryInterface(REFIID iid, void** object) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ISampleGrabberCB)) {

@@ -13,6 +13,13 @@
 #include "FilterModule.h"
 #include "Watchdog.h"
 
+// Implemented by Wine's qedit; the platform's qedit.h does not declare them.
+extern "C" const CLSID CLSID_SampleGrabber;
+extern "C" const CLSID CLSID_NullRenderer;
+
+// The first pin of filter that goes in direction, or null.
+ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction);
+
 struct CollectedSample {
     REFERENCE_TIME start = -1;
     REFERENCE_TIME stop = -1;
