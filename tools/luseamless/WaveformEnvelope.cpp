@@ -8,7 +8,7 @@
 #include "ProgressBar.h"
 
 WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requested,
-                                std::size_t columns, double secondsPerColumn) {
+                                REFERENCE_TIME fade, std::size_t columns, double secondsPerColumn) {
     // Every column starts empty: lowest above highest.
     WaveformEnvelope envelope{secondsPerColumn, std::vector<float>(columns, 1.0f),
                               std::vector<float>(columns, -1.0f)};
@@ -16,6 +16,7 @@ WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requ
     StartPlaylist(engine, playlist, requested);
     PinDelivery pin(engine);
     ThrowIfNoStreamFormat(pin, playlist);
+    engine.SetFadingDuration(fade);
     const std::int64_t channels = pin.FormatChannels();
     const double rate = pin.FormatSampleRate();
     ProgressBar progress(static_cast<double>(requested) / 1e7, true);
