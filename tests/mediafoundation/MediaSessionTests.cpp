@@ -20,8 +20,8 @@
 
 #include "EngineRender.h"
 #include "MediaFoundationHost.h"
-#include "PlaybackGraph.h"
 #include "SinkRecording.h"
+#include "Watchdog.h"
 
 namespace {
 
