@@ -27,8 +27,9 @@ std::wstring ModulePath() {
     return ProgramFolder() + L"LuSeamless.ax";
 }
 
-int RunRegsvr32(const std::wstring& options, const std::wstring& module) {
-    std::wstring command = L"regsvr32.exe /s " + options + L" \"" + module + L"\"";
+int RunRegsvr32(const std::wstring& options, const std::wstring& module,
+                const std::wstring& regsvr32) {
+    std::wstring command = L"\"" + regsvr32 + L"\" /s " + options + L" \"" + module + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

@@ -35,8 +35,10 @@ class MediaFoundationRun {
 
 // LuSeamless.ax beside the test program.
 std::wstring ModulePath();
-// regsvr32's exit code for "regsvr32 /s [options] module" (0: success), -1 when it cannot run.
-int RunRegsvr32(const std::wstring& options, const std::wstring& module);
+// regsvr32's exit code for "regsvr32 /s [options] module" (0: success), -1 when it cannot run;
+// the regsvr32 of the system's own bitness unless another is named.
+int RunRegsvr32(const std::wstring& options, const std::wstring& module,
+                const std::wstring& regsvr32 = L"regsvr32.exe");
 
 // A file of the source tree (LUSEAMLESS_SOURCE_DIR) as a full Windows path, e.g.
 // SourcePath(L"examples/demo/demo.xml").
