@@ -45,12 +45,13 @@ void Wait(int milliseconds) {
 constexpr std::size_t kStartSkipped = 2 * 4410;
 constexpr std::size_t kEndSkipped = 2 * 8820;
 
-// Whether the sink played the expected values once after `from`, in time: every value from the
-// first kStartSkipped on to the last kEndSkipped, in one unbroken run at its place.
-bool HeardOnce(const std::vector<std::int16_t>& played, std::size_t from,
-               const std::vector<std::int16_t>& expected) {
+// "" when the sink played the expected values once after `from`, in time: every value from the
+// first kStartSkipped on to the last kEndSkipped, in one unbroken run at its place; otherwise
+// what it played instead.
+std::string HeardOnce(const std::vector<std::int16_t>& played, std::size_t from,
+                      const std::vector<std::int16_t>& expected) {
     if (expected.size() <= kStartSkipped + kEndSkipped) {
-        return false;
+        return "the piece is shorter than the edges the renderer skips";
     }
     const auto probe = expected.begin() + static_cast<std::ptrdiff_t>(kStartSkipped);
     // The piece's timeline may begin before `from`: what the renderer played first took the place
@@ -60,22 +61,21 @@ bool HeardOnce(const std::vector<std::int16_t>& played, std::size_t from,
                                    played.end(), probe, probe + 256);
     if (found == played.end() ||
         found - played.begin() < static_cast<std::ptrdiff_t>(kStartSkipped)) {
-        return false;
+        return "the sink never played the values after the skipped start";
     }
     const std::size_t start = static_cast<std::size_t>(found - played.begin()) - kStartSkipped;
     if (start + expected.size() > played.size()) {
-        return false;
+        return "the sink played only " + std::to_string(played.size() - start) + " of " +
+               std::to_string(expected.size()) + " values";
     }
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        const bool edge = k < kStartSkipped || k >= expected.size() - kEndSkipped;
-        const std::int16_t heard = played[start + k];
-        if (heard != expected[k] && !edge) {
-            ADD_FAILURE() << "value " << k << " of " << expected.size() << " was heard as " << heard
-                          << ", not " << expected[k];
-            return false;
+    for (std::size_t k = kStartSkipped; k < expected.size() - kEndSkipped; ++k) {
+        if (played[start + k] != expected[k]) {
+            return "value " + std::to_string(k) + " of " + std::to_string(expected.size()) +
+                   " was heard as " + std::to_string(played[start + k]) + ", not " +
+                   std::to_string(expected[k]);
         }
     }
-    return true;
+    return "";
 }
 
 PROPVARIANT At(REFERENCE_TIME t) {
@@ -225,9 +225,9 @@ class MediaSession : public ::testing::Test {
         }
     }
 
-    // Stops, plays the piece from its start to its end, and tells whether the sink played the
-    // engine's values.
-    bool PlayWholePiece(const EngineRender& expected) {
+    // Stops, plays the piece from its start to its end, and tells what the sink played unlike
+    // the engine's values ("" for nothing).
+    std::string PlayWholePiece(const EngineRender& expected) {
         EXPECT_EQ(session->Stop(), S_OK);
         EXPECT_TRUE(WaitForEvent(MESessionStopped));
         const std::size_t before = SinkRecording().size();
@@ -243,11 +243,16 @@ class MediaSession : public ::testing::Test {
     void ExpectSinkPlaysTheEngineRender() {
         const EngineRender expected = RenderWithEngine(ToneDocument());
         ASSERT_TRUE(expected.ended);
-        bool heard = false;
-        for (int play = 0; play < 3 && !heard; ++play) {
-            heard = PlayWholePiece(expected);
+        std::string differences;
+        for (int play = 0; play < 3; ++play) {
+            const std::string difference = PlayWholePiece(expected);
+            if (difference.empty()) {
+                return;
+            }
+            differences += "\nplay " + std::to_string(play + 1) + ": " + difference;
         }
-        EXPECT_TRUE(heard) << "the sink did not play the engine's render in any of three plays";
+        ADD_FAILURE() << "the sink did not play the engine's render in any of three plays"
+                      << differences;
     }
 
     MediaFoundationRun run;
