@@ -58,7 +58,7 @@ int RunFit(const FitOptions& options) {
     }
     const double fade = options.fade.value_or(plan.endsWithOutro ? 0.0 : kFadeInLoop);
     SplitOptions split;
-    split.source = options.track;
+    split.source = "the parts of " + options.track;
     split.folder = folder;
     split.sequences = plan.sequences;
     split.duration = options.duration;
