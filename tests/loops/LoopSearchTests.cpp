@@ -1,115 +1,166 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "LoopSearch.h"
-#include "SyntheticMusic.h"
+#include "TestTracks.h"
 #include "TrackAnalysis.h"
 
 namespace {
 
-loops::Track MonoOf(std::vector<float> samples) {
-    loops::Track t;
-    t.mono = std::move(samples);
-    t.sampleRate = music::kRate;
-    return t;
+loops::TrackAnalysis Analysed(std::vector<float> samples) {
+    loops::Track track;
+    track.mono = std::move(samples);
+    track.sampleRate = music::kRate;
+    return loops::AnalyseTrack(std::move(track));
 }
 
-void Print(const char* what, const loops::TrackAnalysis& a, const std::vector<loops::LoopCandidate>& found) {
-    std::printf("%s: bpm %.3f beats %zu end %d jitter %.1f ms\n", what, a.BeatsPerMinute(), a.beats.size(), static_cast<int>(a.end), a.variation.beatJitter * 1000);
-    for (const auto& c : found) {
-        std::printf("  %lld..%lld (%lld) beats %.2f score %.1f rep %.2f match %.2f (%.3f) spec %.2f loud %.2f harm %.2f beat %.2f (%.1f ms) outro %lld\n",
-                    static_cast<long long>(c.loopStart), static_cast<long long>(c.loopEnd), static_cast<long long>(c.Length()), c.beats, c.score, c.repetition,
-                    c.seam.match, c.seam.correlation, c.seam.spectral, c.seam.loudness, c.seam.harmony, c.seam.beat,
-                    c.seam.beatShift * 1000, c.outro ? static_cast<long long>(c.outro->start) : -1LL);
+bool Near(std::int64_t a, std::int64_t b) {
+    return std::llabs(a - b) <= 2;
+}
+
+std::string Describe(const std::vector<loops::LoopCandidate>& found) {
+    std::string text;
+    for (const loops::LoopCandidate& c : found) {
+        text += std::to_string(c.loopStart) + ".." + std::to_string(c.loopEnd) + " scores " +
+                std::to_string(c.score) + "\n";
+    }
+    return text;
+}
+
+struct ExactCase {
+    const char* name;
+    music::RepeatSpec spec;
+};
+
+class ExactRepeat : public testing::TestWithParam<ExactCase> {};
+
+// The repeat begins off the beat and lasts no round number of frames; it is found to the frame
+// among the first three, as usable, with the ending after its last copy as the outro.
+TEST_P(ExactRepeat, IsFoundToTheFrame) {
+    const music::RepeatedTrack t = music::Repeated(GetParam().spec);
+    const loops::TrackAnalysis analysis = Analysed(t.samples);
+    const std::vector<loops::LoopCandidate> found = loops::FindLoops(analysis, {});
+    bool hit = false;
+    for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
+        const loops::LoopCandidate& c = found[i];
+        if (Near(c.loopStart, t.loopStart) && Near(c.loopEnd, t.loopEnd)) {
+            hit = true;
+            EXPECT_GE(c.score, loops::kUsableScore);
+            EXPECT_NEAR(c.beats, GetParam().spec.loopBeats, 0.05);
+            ASSERT_TRUE(c.outro.has_value());
+            EXPECT_TRUE(Near(c.outro->start, t.outroStart)) << c.outro->start;
+            EXPECT_EQ(c.outro->end, analysis.track.Frames());
+        }
+    }
+    EXPECT_TRUE(hit) << "expected " << t.loopStart << ".." << t.loopEnd << ", found\n"
+                     << Describe(found);
+    EXPECT_EQ(analysis.end, loops::TrackEnd::Ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, ExactRepeat,
+                         testing::Values(ExactCase{"TwoBarsTwice", {113.0, 9.5, 37, 8, 2, 3}},
+                                         ExactCase{"FourBarsThrice", {97.3, 6.25, -211, 16, 3, 11}},
+                                         ExactCase{"OneBarFourTimes", {100.0, 12.0, 5, 4, 4, 7}}),
+                         [](const testing::TestParamInfo<ExactCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A fade or a cut is no ending: the loop has no outro.
+TEST(TrackEnds, FadeAndCutOfferNoOutro) {
+    for (music::Ending ending : {music::Ending::Fade, music::Ending::Cut}) {
+        music::RepeatSpec spec{120.0, 8.0, 101, 8, 2, 5, ending};
+        const music::RepeatedTrack t = music::Repeated(spec);
+        const loops::TrackAnalysis analysis = Analysed(t.samples);
+        EXPECT_EQ(analysis.end,
+                  ending == music::Ending::Fade ? loops::TrackEnd::Fade : loops::TrackEnd::Cut);
+        const std::vector<loops::LoopCandidate> found = loops::FindLoops(analysis, {});
+        ASSERT_FALSE(found.empty());
+        EXPECT_GE(found.front().score, loops::kUsableScore);
+        EXPECT_FALSE(found.front().outro.has_value());
     }
 }
 
-TEST(Explore, ExactRepeat) {
-    const music::Style style{44100.0 * 60.0 / 113.0, 3};
-    const std::vector<float> piece = music::Bars(style, 0, 12, 0);
-    const auto a = static_cast<std::int64_t>(std::llround(9.5 * style.beat)) + 37;
-    const auto p = static_cast<std::int64_t>(std::llround(8 * style.beat));
-    std::vector<float> track;
-    music::Append(track, piece, 0, a + p);
-    music::Append(track, piece, a, a + p);
-    music::Append(track, piece, a, a + p / 2);
-    const std::vector<float> end = music::FinalChord(style, 4 * music::kRate);
-    music::Append(track, end, 0, static_cast<std::int64_t>(end.size()));
-    std::printf("expect %lld..%lld\n", static_cast<long long>(a), static_cast<long long>(a + p));
-    const loops::TrackAnalysis analysis = loops::AnalyseTrack(MonoOf(track));
-    Print("exact", analysis, loops::FindLoops(analysis, {}));
-}
+// Intro, a true repeat R R (8 beats), then a longer false repeat, then an ending: the false one
+// is either music that differs but carries the same loud click 16 beats apart, or an exact copy
+// placed 40 ms off the beat.
+struct FalseRepeat {
+    std::vector<float> samples;
+    std::int64_t trueStart, trueEnd, falseStart, falseLength;
+};
 
-TEST(Explore, Noise) {
-    const loops::TrackAnalysis analysis = loops::AnalyseTrack(MonoOf(music::WhiteNoise(30 * music::kRate, 7)));
-    Print("noise", analysis, loops::FindLoops(analysis, {}));
-    const loops::TrackAnalysis chirp = loops::AnalyseTrack(MonoOf(music::Chirp(30 * music::kRate, 100, 4000)));
-    Print("chirp", chirp, loops::FindLoops(chirp, {}));
-}
-
-}  // namespace
-
-namespace {
-TEST(Explore, ThreeMinutes) {
-    const music::Style style{44100.0 * 60.0 / 124.0, 5};
-    const std::vector<float> piece = music::Bars(style, 0, 100, 0);
-    std::vector<float> track;
-    music::Append(track, piece, 0, static_cast<std::int64_t>(piece.size()));
-    track.resize(180 * music::kRate);
-    const auto t0 = std::chrono::steady_clock::now();
-    const loops::TrackAnalysis analysis = loops::AnalyseTrack(MonoOf(track));
-    const auto t1 = std::chrono::steady_clock::now();
-    const auto found = loops::FindLoops(analysis, {});
-    const auto t2 = std::chrono::steady_clock::now();
-    std::printf("analyse %.3f s, find %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),
-                std::chrono::duration<double>(t2 - t1).count());
-    Print("3min", analysis, found);
-}
-}  // namespace
-
-namespace {
-// intro, R R (8 beats, exact), then Q (16 beats) and a false copy of it, then an ending.
-std::vector<float> FalseRepeat(bool click, std::int64_t& r, std::int64_t& p) {
-    const music::Style style{44100.0 * 60.0 / 118.0, 9};
-    const std::vector<float> piece = music::Bars(style, 0, 20, 0);
-    const std::vector<float> other = music::Bars({style.beat, 21}, 0, 20, 0);
-    r = static_cast<std::int64_t>(std::llround(8 * style.beat)) + 1001;
-    p = static_cast<std::int64_t>(std::llround(8 * style.beat));
-    const auto q = static_cast<std::int64_t>(std::llround(16 * style.beat));
-    const auto q0 = static_cast<std::int64_t>(std::llround(8 * style.beat));
-    std::vector<float> track;
-    music::Append(track, piece, 0, r + p);
-    music::Append(track, piece, r, r + p);
-    const std::int64_t firstQ = static_cast<std::int64_t>(track.size());
-    music::Append(track, other, 0, q0 + q);
+FalseRepeat Tempting(bool click) {
+    const music::Style style{music::kRate * 60.0 / 118.0, 9};
+    const std::vector<float> piece = music::Bars(style, 0, 8);
+    const std::vector<float> other = music::Bars({style.beat, 21}, 0, 16);
+    const auto beats = [&](double n) {
+        return static_cast<std::int64_t>(std::llround(n * style.beat));
+    };
+    FalseRepeat t;
+    t.trueStart = beats(8) + 1001;
+    t.trueEnd = t.trueStart + beats(8);
+    music::Append(t.samples, piece, 0, t.trueEnd);
+    music::Append(t.samples, piece, t.trueStart, t.trueEnd);
+    t.falseStart = static_cast<std::int64_t>(t.samples.size()) + beats(4);
+    const std::int64_t gap = click ? 0 : static_cast<std::int64_t>(0.040 * music::kRate);
+    t.falseLength = beats(16) + gap;
+    music::Append(t.samples, other, 0, beats(20) + gap);
     if (click) {
-        // Different music from there on, with the same loud click 16 beats apart.
-        music::Append(track, other, q0 + q, q0 + 2 * q);
-        for (std::int64_t at : {firstQ + q0 + 300, firstQ + q0 + q + 300}) {
+        music::Append(t.samples, other, beats(20), beats(44));
+        for (std::int64_t at : {t.falseStart + 300, t.falseStart + t.falseLength + 300}) {
             for (int i = 0; i < 40; ++i) {
-                music::PlantClick(track, at + i * 2);
+                music::PlantClick(t.samples, at + 2 * i);
             }
         }
     } else {
-        music::Append(track, other, q0 + q, q0 + q + static_cast<std::int64_t>(0.04 * music::kRate));
-        music::Append(track, other, q0, q0 + q);
+        music::Append(t.samples, other, beats(4), beats(20));
+        music::Append(t.samples, other, beats(20), beats(28));
     }
-    music::Append(track, other, q0 + q, q0 + q + 2 * q0);
-    const std::vector<float> end = music::FinalChord(style, 4 * music::kRate);
-    music::Append(track, end, 0, static_cast<std::int64_t>(end.size()));
-    return track;
+    const std::vector<float> chord = music::FinalChord(style, 4 * music::kRate);
+    music::Append(t.samples, chord, 0, static_cast<std::int64_t>(chord.size()));
+    return t;
 }
 
-TEST(Explore, FalseRepeats) {
+TEST(FalseRepeats, AreNotRankedFirst) {
     for (bool click : {true, false}) {
-        std::int64_t r = 0;
-        std::int64_t p = 0;
-        const loops::TrackAnalysis analysis = loops::AnalyseTrack(MonoOf(FalseRepeat(click, r, p)));
-        std::printf("expect %lld..%lld\n", static_cast<long long>(r), static_cast<long long>(r + p));
-        Print(click ? "click" : "40 ms", analysis, loops::FindLoops(analysis, {}));
+        SCOPED_TRACE(click ? "click" : "40 ms off the beat");
+        const FalseRepeat t = Tempting(click);
+        const std::vector<loops::LoopCandidate> found = loops::FindLoops(Analysed(t.samples), {});
+        ASSERT_FALSE(found.empty());
+        const loops::LoopCandidate& first = found.front();
+        EXPECT_TRUE(Near(first.loopStart, t.trueStart) && Near(first.loopEnd, t.trueEnd))
+            << Describe(found);
+        for (const loops::LoopCandidate& c : found) {
+            if (std::llabs(c.Length() - t.falseLength) < 100) {
+                EXPECT_LT(c.score, first.score) << Describe(found);
+            }
+        }
     }
 }
+
+TEST(NoRepetition, GivesNoUsableLoop) {
+    for (bool noise : {true, false}) {
+        SCOPED_TRACE(noise ? "noise" : "chirp");
+        const std::int64_t length = 30 * music::kRate;
+        const std::vector<loops::LoopCandidate> found = loops::FindLoops(
+            Analysed(noise ? music::WhiteNoise(length, 7) : music::Chirp(length, 100.0, 4000.0)),
+            {});
+        for (const loops::LoopCandidate& c : found) {
+            EXPECT_LT(c.score, loops::kUsableScore) << Describe(found);
+        }
+    }
+}
+
+// The loop lengths searched: none outside the range is proposed.
+TEST(LoopRange, BoundsTheCandidates) {
+    const music::RepeatedTrack t = music::Repeated({113.0, 9.5, 37, 8, 3, 3});
+    loops::LoopSearchOptions options;
+    options.shortestLoop = 6.0;  // the 8 beats last 4.25 s
+    for (const loops::LoopCandidate& c : loops::FindLoops(Analysed(t.samples), options)) {
+        EXPECT_GE(c.Length(), 6 * music::kRate - music::kRate / 2);
+    }
+}
+
 }  // namespace

@@ -33,10 +33,14 @@ BeatSimilarity::BeatSimilarity(const FrameFeatures& frames, const std::vector<do
       chroma(beats * kPitchClasses, 0.0f),
       timbre(beats * kCepstra, 0.0f) {
     for (std::size_t b = 0; b < beats; ++b) {
-        const double next = b + 1 < beats ? beatFrames[b + 1]
-                                          : beatFrames[b] + (b > 0 ? beatFrames[b] - beatFrames[b - 1] : 1.0);
-        const std::size_t first = std::min(frames.count - 1, static_cast<std::size_t>(std::max(0.0, std::floor(beatFrames[b]))));
-        const std::size_t last = std::min(frames.count, std::max(first + 1, static_cast<std::size_t>(std::max(0.0, std::floor(next)))));
+        const double next = b + 1 < beats
+                                ? beatFrames[b + 1]
+                                : beatFrames[b] + (b > 0 ? beatFrames[b] - beatFrames[b - 1] : 1.0);
+        const std::size_t first = std::min(
+            frames.count - 1, static_cast<std::size_t>(std::max(0.0, std::floor(beatFrames[b]))));
+        const std::size_t last = std::min(
+            frames.count,
+            std::max(first + 1, static_cast<std::size_t>(std::max(0.0, std::floor(next)))));
         float* c = &chroma[b * kPitchClasses];
         float* m = &timbre[b * kCepstra];
         for (std::size_t k = first; k < last; ++k) {
@@ -72,7 +76,8 @@ BeatSimilarity::BeatSimilarity(const FrameFeatures& frames, const std::vector<do
 }
 
 float BeatSimilarity::At(std::size_t i, std::size_t j) const {
-    const float harmony = Dot(&chroma[i * kPitchClasses], &chroma[j * kPitchClasses], kPitchClasses);
+    const float harmony =
+        Dot(&chroma[i * kPitchClasses], &chroma[j * kPitchClasses], kPitchClasses);
     const float colour = Dot(&timbre[i * kCepstra], &timbre[j * kCepstra], kCepstra);
     return 0.5f * harmony + 0.25f * (1.0f + colour);
 }

@@ -25,8 +25,8 @@ class BeatSimilarity {
 
   private:
     std::size_t beats = 0;
-    std::vector<float> chroma;   // beats x 12, unit length
-    std::vector<float> timbre;   // beats x 12, standardised, unit length
+    std::vector<float> chroma;  // beats x 12, unit length
+    std::vector<float> timbre;  // beats x 12, standardised, unit length
 };
 
 }  // namespace loops

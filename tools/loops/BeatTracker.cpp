@@ -62,7 +62,8 @@ std::vector<double> TrackBeats(const std::vector<float>& onset, double period) {
         double best = 0.0;
         long from = -1;
         for (int d = nearest; d <= farthest && static_cast<std::size_t>(d) <= t; ++d) {
-            const double s = score[t - static_cast<std::size_t>(d)] - penalty[static_cast<std::size_t>(d)];
+            const double s =
+                score[t - static_cast<std::size_t>(d)] - penalty[static_cast<std::size_t>(d)];
             if (from < 0 || s > best) {
                 best = s;
                 from = static_cast<long>(t) - d;
@@ -76,7 +77,8 @@ std::vector<double> TrackBeats(const std::vector<float>& onset, double period) {
         }
     }
     // The chain ends at the best score within the last period.
-    const std::size_t lastStart = n > static_cast<std::size_t>(period) ? n - static_cast<std::size_t>(period) : 0;
+    const std::size_t lastStart =
+        n > static_cast<std::size_t>(period) ? n - static_cast<std::size_t>(period) : 0;
     std::size_t end = lastStart;
     for (std::size_t t = lastStart; t < n; ++t) {
         if (score[t] > score[end]) {

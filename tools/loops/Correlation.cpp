@@ -11,6 +11,7 @@ namespace loops {
 namespace {
 
 constexpr std::int64_t kExactCheck = 2048;
+constexpr std::int64_t kExactNeighbours = 16;
 // Samples read from the same 16-bit or float file agree exactly; this only allows for sums.
 constexpr float kExactTolerance = 1e-6f;
 
@@ -79,11 +80,13 @@ Lag BestMatch(const float* signal, std::int64_t length, std::int64_t templateSta
 
     double templateEnergy = 0.0;
     for (std::int64_t i = 0; i < window; ++i) {
-        templateEnergy += static_cast<double>(a[static_cast<std::size_t>(i)]) * a[static_cast<std::size_t>(i)];
+        templateEnergy +=
+            static_cast<double>(a[static_cast<std::size_t>(i)]) * a[static_cast<std::size_t>(i)];
     }
     double energy = 0.0;
     for (std::int64_t i = 0; i < window; ++i) {
-        energy += static_cast<double>(b[static_cast<std::size_t>(i)]) * b[static_cast<std::size_t>(i)];
+        energy +=
+            static_cast<double>(b[static_cast<std::size_t>(i)]) * b[static_cast<std::size_t>(i)];
     }
     for (std::int64_t lag = 0; lag <= last - first; ++lag) {
         if (lag > 0) {
@@ -100,8 +103,17 @@ Lag BestMatch(const float* signal, std::int64_t length, std::int64_t templateSta
             best = {first + lag, value};
         }
     }
-    // The running energy drifts over long searches; the winner is measured afresh.
-    best.correlation = NormalizedCorrelation(signal + templateStart, signal + best.start, window);
+    // The transform's rounding can rank neighbouring lags of a tonal signal wrongly; they are
+    // measured afresh, exactly.
+    const std::int64_t from = std::max(first, best.start - kExactNeighbours);
+    const std::int64_t to = std::min(last, best.start + kExactNeighbours);
+    best.correlation = -2.0;
+    for (std::int64_t start = from; start <= to; ++start) {
+        const double value = NormalizedCorrelation(signal + templateStart, signal + start, window);
+        if (value > best.correlation) {
+            best = {start, value};
+        }
+    }
     return best;
 }
 

@@ -12,7 +12,8 @@ FrameFeatures AnalyseFrames(const Track& track) {
     f.frameSize = AnalysisFrameSize(track.sampleRate);
     f.hop = f.frameSize / 4;
     const std::int64_t length = track.Frames();
-    f.count = length < f.frameSize ? 1 : static_cast<std::size_t>((length - f.frameSize) / f.hop + 1);
+    f.count =
+        length < f.frameSize ? 1 : static_cast<std::size_t>((length - f.frameSize) / f.hop + 1);
     f.bandsDb.resize(f.count * kMelBands);
     f.cepstra.resize(f.count * kCepstra);
     f.chroma.assign(f.count * kPitchClasses, 0.0f);
@@ -22,8 +23,8 @@ FrameFeatures AnalyseFrames(const Track& track) {
     const MelBands mel(f.frameSize, track.sampleRate);
     const Chroma chroma(f.frameSize, track.sampleRate);
     for (std::size_t k = 0; k < f.count; ++k) {
-        const std::vector<float>& m = spectrum.Magnitudes(
-            track.mono.data(), length, static_cast<std::int64_t>(k) * f.hop);
+        const std::vector<float>& m =
+            spectrum.Magnitudes(track.mono.data(), length, static_cast<std::int64_t>(k) * f.hop);
         mel.PowersDb(m, &f.bandsDb[k * kMelBands]);
         chroma.Add(m, &f.chroma[k * kPitchClasses]);
     }

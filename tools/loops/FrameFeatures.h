@@ -16,19 +16,20 @@ struct FrameFeatures {
     int hop = 0;
     std::size_t count = 0;
     float floorDb = MelBands::kFloorDb;  // 80 dB below the track's loudest band: no sound
-    std::vector<float> bandsDb;  // count x kMelBands
-    std::vector<float> cepstra;  // count x kCepstra
-    std::vector<float> chroma;   // count x kPitchClasses
+    std::vector<float> bandsDb;          // count x kMelBands
+    std::vector<float> cepstra;          // count x kCepstra
+    std::vector<float> chroma;           // count x kPitchClasses
     // The rise of the bands' dB powers from the frame before, summed: where notes begin.
     std::vector<float> onset;
 
     const float* Bands(std::size_t frame) const { return &bandsDb[frame * kMelBands]; }
     const float* Cepstra(std::size_t frame) const { return &cepstra[frame * kCepstra]; }
     const float* ChromaOf(std::size_t frame) const { return &chroma[frame * kPitchClasses]; }
-    // The sample where a frame's onset is placed: where a note that raises it begins.
-    double OnsetSample(double frame) const { return frame * hop + frameSize / 4.0; }
+    // The sample where a frame's onset is placed: a note raises the onset most in the frame
+    // centred on its start.
+    double OnsetSample(double frame) const { return frame * hop + frameSize / 2.0; }
     // The frame whose onset lies at or after a sample.
-    double FrameAtSample(double sample) const { return (sample - frameSize / 4.0) / hop; }
+    double FrameAtSample(double sample) const { return (sample - frameSize / 2.0) / hop; }
     double FramesPerSecond(unsigned sampleRate) const {
         return static_cast<double>(sampleRate) / hop;
     }

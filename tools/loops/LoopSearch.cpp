@@ -10,12 +10,12 @@ namespace loops {
 
 namespace {
 
-constexpr std::size_t kFollowingBeats = 8;  // the music after a join that must repeat
+constexpr std::size_t kFollowingBeats = 8;   // the music after a join that must repeat...
+constexpr std::size_t kFewestFollowing = 4;  // ...or as much of it as a track's end leaves
 constexpr std::size_t kFamilies = 12;
 constexpr std::size_t kPlacementsPerFamily = 4;
 constexpr std::size_t kPlateauBeats = 64;
 constexpr float kPlateauDrop = 0.03f;
-constexpr std::size_t kExtentBeats = 2;
 
 struct Pair {
     float following;
@@ -77,7 +77,8 @@ class LoopFinder {
     std::size_t Beats() const { return similarity.Beats(); }
 
     float Following(std::size_t beat, std::size_t lag) const {
-        const std::size_t count = std::min(kFollowingBeats, Beats() - std::min(Beats(), beat + lag));
+        const std::size_t count =
+            std::min(kFollowingBeats, Beats() - std::min(Beats(), beat + lag));
         return count == 0 ? 0.0f : similarity.Following(beat, beat + lag, count);
     }
 
@@ -116,9 +117,10 @@ class LoopFinder {
     std::vector<Pair> Families() const {
         std::vector<Pair> pairs;
         const std::size_t n = Beats();
-        for (std::size_t lag = ShortestLag(); lag <= LongestLag() && lag + kFollowingBeats <= n; ++lag) {
-            for (std::size_t i = 0; i + lag + kFollowingBeats <= n; ++i) {
-                pairs.push_back({similarity.Following(i, i + lag, kFollowingBeats), i, lag});
+        for (std::size_t lag = ShortestLag(); lag <= LongestLag() && lag + kFewestFollowing <= n;
+             ++lag) {
+            for (std::size_t i = 0; i + lag + kFewestFollowing <= n; ++i) {
+                pairs.push_back({Following(i, lag), i, lag});
             }
         }
         std::sort(pairs.begin(), pairs.end(),
@@ -149,11 +151,16 @@ class LoopFinder {
             --first;
         }
         std::vector<std::size_t> beats;
-        for (std::size_t b = first; b <= family.beat && beats.size() + 1 < kPlacementsPerFamily; b += 4) {
+        for (std::size_t b = first; b <= family.beat && beats.size() + 1 < kPlacementsPerFamily;
+             b += 4) {
             beats.push_back(b);
         }
         if (beats.back() != family.beat) {
             beats.push_back(family.beat);
+        }
+        // A repeat that begins between beats is caught from the beat after.
+        if (family.beat + family.lag + 1 < Beats()) {
+            beats.push_back(family.beat + 1);
         }
         return beats;
     }
@@ -165,16 +172,30 @@ class LoopFinder {
         const auto radius = static_cast<std::int64_t>(track.frames.frameSize);
         const auto start = static_cast<std::int64_t>(std::llround(track.beats[beat]));
         const auto guess = static_cast<std::int64_t>(std::llround(track.beats[beat + lag]));
-        if (start < 0 || start + window > frames || guess + radius + window > frames) {
+        if (start < 0 || start + window > frames || guess + radius + 2 * window > frames) {
             return std::nullopt;
         }
-        const Lag match = BestMatch(x, frames, start, window, guess, radius);
+        // The period is measured a quarter beat on, inside the repeat even when the beat was
+        // placed a little early, or else a beat later, past a repeat's beginning.
+        Lag match;
+        std::int64_t measuredAt = start;
+        for (double beats : {0.25, 1.25}) {
+            const auto offset = static_cast<std::int64_t>(beats * track.beatPeriod);
+            if (guess + offset + radius + window > frames) {
+                break;
+            }
+            const Lag tried = BestMatch(x, frames, start + offset, window, guess + offset, radius);
+            if (tried.correlation > match.correlation) {
+                match = {tried.start - offset, tried.correlation};
+                measuredAt = start + offset;
+            }
+        }
         const std::int64_t period = match.start - start;
         LoopCandidate c;
         c.loopStart = start;
-        const auto halfBeat = static_cast<std::int64_t>(track.beatPeriod / 2.0);
+        const auto beatLength = static_cast<std::int64_t>(track.beatPeriod);
         const std::optional<std::int64_t> exact =
-            ExactRepeatStart(x, frames, start + halfBeat, period, start - 4 * 2 * halfBeat);
+            ExactRepeatStart(x, frames, measuredAt, period, start - 4 * beatLength);
         if (exact) {
             c.loopStart = *exact;
         }
@@ -213,9 +234,12 @@ class LoopFinder {
         const double holds = background + 0.5 * (1.0 - background);
         const std::size_t beat = track.NearestBeat(static_cast<double>(c.loopStart));
         const std::size_t later = track.NearestBeat(static_cast<double>(c.loopEnd));
+        // The repeat holds on while no two beats in a row fail it.
         std::size_t k = 0;
-        while (later + k + kExtentBeats <= Beats() &&
-               similarity.Following(beat + k, later + k, kExtentBeats) >= holds) {
+        auto holdsAt = [&](std::size_t at) {
+            return later + at < Beats() && similarity.At(beat + at, later + at) >= holds;
+        };
+        while (holdsAt(k) || holdsAt(k + 1)) {
             ++k;
         }
         const double repeatEnds =
@@ -224,7 +248,8 @@ class LoopFinder {
         const auto radius = static_cast<std::int64_t>(track.frames.frameSize);
         const double threshold = std::max(kUsableScore, 0.8 * c.seam.Score());
         // A beat's placement may fall a little short of the copy's end.
-        const double copies = (repeatEnds - static_cast<double>(c.loopEnd)) / static_cast<double>(period);
+        const double copies =
+            (repeatEnds - static_cast<double>(c.loopEnd)) / static_cast<double>(period);
         for (auto m = static_cast<std::int64_t>(std::floor(copies + 0.1)); m > 0; --m) {
             const std::int64_t guess = c.loopEnd + m * period;
             if (guess + radius >= frames - options.shortestOutro) {

@@ -36,8 +36,8 @@ struct LoopCandidate {
 
 struct LoopSearchOptions {
     std::size_t top = 5;
-    double shortestLoop = 2.0;  // seconds
-    double longestLoop = 0.0;   // seconds; 0: as long as the track allows
+    double shortestLoop = 2.0;       // seconds
+    double longestLoop = 0.0;        // seconds; 0: as long as the track allows
     std::int64_t shortestIntro = 1;  // sample frames before the loop
     std::int64_t shortestOutro = 1;
 };

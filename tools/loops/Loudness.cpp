@@ -42,7 +42,8 @@ class Meter {
 
 std::vector<double> LoudnessCurve(const Track& track) {
     Meter meter(track.sampleRate);
-    const auto step = static_cast<std::int64_t>(std::llround(kLoudnessStepSeconds * track.sampleRate));
+    const auto step =
+        static_cast<std::int64_t>(std::llround(kLoudnessStepSeconds * track.sampleRate));
     std::vector<double> curve;
     curve.reserve(static_cast<std::size_t>(track.Frames() / step + 1));
     for (std::int64_t at = 0; at + step <= track.Frames(); at += step) {

@@ -98,9 +98,8 @@ class Measures {
 
 }  // namespace
 
-SeamParts ScoreSeam(const TrackAnalysis& track, const float* heardSamples,
-                    std::int64_t heardLength, std::int64_t join, Jump jump,
-                    std::int64_t natural) {
+SeamParts ScoreSeam(const TrackAnalysis& track, const float* heardSamples, std::int64_t heardLength,
+                    std::int64_t join, Jump jump, std::int64_t natural, bool repeated) {
     const Signal heard{heardSamples, heardLength};
     const Signal source{track.track.mono.data(), track.track.Frames()};
     const TrackVariation& v = track.variation;
@@ -144,47 +143,52 @@ SeamParts ScoreSeam(const TrackAnalysis& track, const float* heardSamples,
     parts.loudness = Part(v.loudness.Excess(std::fabs(parts.loudnessStep), naturalStep, 0.5));
 
     const auto beat = static_cast<std::int64_t>(std::max(track.beatPeriod, 1.0 * frame));
-    const double harmonyChange =
-        ChromaDistance(measures.ChromaOf(heard, join - beat, beat).data(),
-                       measures.ChromaOf(heard, join, beat).data());
+    const double harmonyChange = ChromaDistance(measures.ChromaOf(heard, join - beat, beat).data(),
+                                                measures.ChromaOf(heard, join, beat).data());
     const double naturalHarmony =
         ChromaDistance(measures.ChromaOf(source, natural - beat, beat).data(),
                        measures.ChromaOf(source, natural, beat).data());
     parts.harmony = Part(v.harmony.Excess(harmonyChange, naturalHarmony, 0.02));
 
-    // A beat that stumbles is heard as such even where the track itself stumbles once: the
-    // seam repeats it on every pass. So the beat is judged against the track's steadiness only.
-    parts.beatShift = BeatShift(track.beats, static_cast<double>(jump.from),
-                                static_cast<double>(jump.to), rate);
-    const double tolerance = std::max(v.beatJitter, kSteadyBeat);
+    // A seam heard once may stumble where the track itself does; a loop's seam, heard on
+    // every pass, is judged against the track's steadiness only.
+    parts.beatShift =
+        BeatShift(track.beats, static_cast<double>(jump.from), static_cast<double>(jump.to), rate);
+    const double naturalShift = repeated
+                                    ? 0.0
+                                    : std::fabs(BeatShift(track.beats, static_cast<double>(natural),
+                                                          static_cast<double>(natural), rate));
+    const double tolerance = std::max({naturalShift, v.beatJitter, kSteadyBeat});
     parts.beat = Part(std::max(0.0, std::fabs(parts.beatShift) - tolerance) / tolerance);
     return parts;
 }
 
 namespace {
 
-SeamParts ScoreTrackJump(const TrackAnalysis& track, Jump jump, std::int64_t natural) {
+SeamParts ScoreTrackJump(const TrackAnalysis& track, Jump jump, std::int64_t natural,
+                         bool repeated) {
     const std::int64_t reach =
-        std::max<std::int64_t>({2 * static_cast<std::int64_t>(track.frames.frameSize),
-                                static_cast<std::int64_t>(kLoudnessBlockSeconds * track.track.sampleRate),
-                                static_cast<std::int64_t>(track.beatPeriod)}) +
+        std::max<std::int64_t>(
+            {2 * static_cast<std::int64_t>(track.frames.frameSize),
+             static_cast<std::int64_t>(kLoudnessBlockSeconds * track.track.sampleRate),
+             static_cast<std::int64_t>(track.beatPeriod)}) +
         track.frames.frameSize;
     const Signal source{track.track.mono.data(), track.track.Frames()};
     std::vector<float> heard = source.Span(jump.from - reach, reach);
     const std::vector<float> after = source.Span(jump.to, reach);
     heard.insert(heard.end(), after.begin(), after.end());
     return ScoreSeam(track, heard.data(), static_cast<std::int64_t>(heard.size()), reach, jump,
-                     natural);
+                     natural, repeated);
 }
 
 }  // namespace
 
 SeamParts ScoreJump(const TrackAnalysis& track, Jump jump) {
-    return ScoreTrackJump(track, jump, jump.from);
+    return ScoreTrackJump(track, jump, jump.from, true);
 }
 
 SeamParts ScoreJumpInto(const TrackAnalysis& track, Jump jump) {
-    return ScoreTrackJump(track, jump, jump.to);
+    return ScoreTrackJump(track, jump, jump.to, false);
 }
 
 }  // namespace loops

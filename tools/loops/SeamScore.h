@@ -32,14 +32,15 @@ struct Jump {
 
 // The seam at heard[join] (a signal at the track's rate) that plays the jump: heard is expected
 // to sound like the track around `natural` (the jump's `from` when the track's own continuation
-// is what the listener expects, its `to` when it is what came before).
+// is what the listener expects, its `to` when it is what came before). A repeated seam (a
+// loop's, heard on every pass) may not stumble in the beat even where the track does once.
 SeamParts ScoreSeam(const TrackAnalysis& track, const float* heard, std::int64_t heardLength,
-                    std::int64_t join, Jump jump, std::int64_t natural);
+                    std::int64_t join, Jump jump, std::int64_t natural, bool repeated);
 
-// The jump played from the track's own samples, against the track at `from`.
+// A loop's jump back, played from the track's own samples, against the track at `from`.
 SeamParts ScoreJump(const TrackAnalysis& track, Jump jump);
-// The same against the track at `to`: for a jump into a later part of the track, whose
-// beginning the listener then hears as it is.
+// A jump heard once into a later part of the track (an outro), against the track at `to`,
+// whose beginning the listener then hears as it is.
 SeamParts ScoreJumpInto(const TrackAnalysis& track, Jump jump);
 
 }  // namespace loops

@@ -11,9 +11,7 @@ struct Track {
     unsigned sampleRate = 0;
 
     std::int64_t Frames() const { return static_cast<std::int64_t>(mono.size()); }
-    double Seconds(std::int64_t frames) const {
-        return static_cast<double>(frames) / sampleRate;
-    }
+    double Seconds(std::int64_t frames) const { return static_cast<double>(frames) / sampleRate; }
 };
 
 // The mean of the channels of interleaved samples.

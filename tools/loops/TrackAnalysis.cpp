@@ -72,12 +72,11 @@ TrackAnalysis AnalyseTrack(Track track) {
     }
     std::vector<double> loudness = LoudnessCurve(track);
     BeatSimilarity similarity(frames, found.frames);
-    const TrackVariation variation =
-        MeasureVariation(track, frames, beats, loudness, similarity);
+    const TrackVariation variation = MeasureVariation(track, frames, beats, loudness, similarity);
     const TrackEnd end = ClassifyEnd(track, frames, loudness);
-    return TrackAnalysis{std::move(track),   std::move(frames), found.period,
-                         std::move(found.frames), std::move(beats), std::move(loudness),
-                         std::move(similarity), variation,         end};
+    return TrackAnalysis{std::move(track),        std::move(frames), found.period,
+                         std::move(found.frames), std::move(beats),  std::move(loudness),
+                         std::move(similarity),   variation,         end};
 }
 
 }  // namespace loops

@@ -27,10 +27,10 @@ struct TrackVariation {
 struct TrackAnalysis {
     Track track;
     FrameFeatures frames;
-    double beatPeriod = 0.0;           // samples
-    std::vector<double> beatFrames;    // frames
-    std::vector<double> beats;         // samples
-    std::vector<double> loudness;      // LoudnessCurve
+    double beatPeriod = 0.0;         // samples
+    std::vector<double> beatFrames;  // frames
+    std::vector<double> beats;       // samples
+    std::vector<double> loudness;    // LoudnessCurve
     BeatSimilarity similarity;
     TrackVariation variation;
     TrackEnd end = TrackEnd::Cut;

@@ -37,7 +37,8 @@ TrackEnd ClassifyEnd(const Track& track, const FrameFeatures& frames,
     }
     const double blocksAfter = static_cast<double>(loudness.size() - last);
     const double endSeconds = loudness.size() * kLoudnessStepSeconds;
-    const double silentTail = track.Seconds(track.Frames()) - endSeconds + blocksAfter * kLoudnessStepSeconds;
+    const double silentTail =
+        track.Seconds(track.Frames()) - endSeconds + blocksAfter * kLoudnessStepSeconds;
     if (silentTail < 0.25 && loudness[last - 1] >= typical - kCutBelowTypical) {
         return TrackEnd::Cut;
     }
@@ -53,7 +54,8 @@ TrackEnd ClassifyEnd(const Track& track, const FrameFeatures& frames,
     // Onsets in the decline: a fade goes on playing notes, a last chord only rings.
     const double sampleRate = track.sampleRate;
     auto frameAt = [&](std::size_t block) {
-        const double sample = (static_cast<double>(block) + 1.0) * kLoudnessStepSeconds * sampleRate;
+        const double sample =
+            (static_cast<double>(block) + 1.0) * kLoudnessStepSeconds * sampleRate;
         return static_cast<std::size_t>(std::max(0.0, frames.FrameAtSample(sample)));
     };
     std::vector<double> all(frames.onset.begin(), frames.onset.end());

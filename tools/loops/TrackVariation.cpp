@@ -16,13 +16,15 @@ TrackVariation MeasureVariation(const Track& track, const FrameFeatures& frames,
     const std::size_t abutting = static_cast<std::size_t>(frames.frameSize / frames.hop);
     std::vector<double> changes;
     for (std::size_t k = 0; k + abutting < frames.count; k += 2) {
-        changes.push_back(BandDistance(frames.Bands(k), frames.Bands(k + abutting), MelBands::kFloorDb));
+        changes.push_back(
+            BandDistance(frames.Bands(k), frames.Bands(k + abutting), MelBands::kFloorDb));
     }
     v.spectral = SpreadOf(changes);
 
     const std::int64_t window = TransientWindow(track.sampleRate);
-    const std::vector<double> energies = TransientEnergies(
-        track.mono.data(), track.Frames(), 0, window, static_cast<std::size_t>(track.Frames() / window));
+    const std::vector<double> energies =
+        TransientEnergies(track.mono.data(), track.Frames(), 0, window,
+                          static_cast<std::size_t>(track.Frames() / window));
     changes.clear();
     for (std::size_t w = 1; w < energies.size(); ++w) {
         changes.push_back(std::fabs(energies[w] - energies[w - 1]));

@@ -9,8 +9,8 @@ std::int64_t TransientWindow(unsigned sampleRate) {
     return std::max<std::int64_t>(16, sampleRate / 344);
 }
 
-std::vector<double> TransientEnergies(const float* signal, std::int64_t length,
-                                      std::int64_t first, std::int64_t window, std::size_t count) {
+std::vector<double> TransientEnergies(const float* signal, std::int64_t length, std::int64_t first,
+                                      std::int64_t window, std::size_t count) {
     auto at = [&](std::int64_t t) { return t >= 0 && t < length ? signal[t] : 0.0f; };
     std::vector<double> energies(count);
     for (std::size_t w = 0; w < count; ++w) {

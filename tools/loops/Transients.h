@@ -12,7 +12,7 @@ std::int64_t TransientWindow(unsigned sampleRate);
 
 // dB energy of the second difference in `count` consecutive windows from signal[first]; the
 // second difference reaches two samples before each window.
-std::vector<double> TransientEnergies(const float* signal, std::int64_t length,
-                                      std::int64_t first, std::int64_t window, std::size_t count);
+std::vector<double> TransientEnergies(const float* signal, std::int64_t length, std::int64_t first,
+                                      std::int64_t window, std::size_t count);
 
 }  // namespace loops

@@ -135,8 +135,7 @@ CLI::App* AddFit(CLI::App& app, FitOptions& o) {
     CLI::App* c = app.add_subcommand(
         "fit", "Render a whole track fitted to a length: its loop found, cut and arranged");
     c->add_option("TRACK", o.track, std::string("the track: ") + kAudioFiles)->required();
-    c->add_option("-o,--output", o.output, "WAV file to write, - for standard output")
-        ->required();
+    c->add_option("-o,--output", o.output, "WAV file to write, - for standard output")->required();
     c->add_option("-d,--duration", o.duration, "the length in seconds")->required();
     c->add_option("-f,--fade", o.fade,
                   "fade-out in seconds (default: 4 when the piece ends in the loop, none when "

@@ -22,7 +22,8 @@ struct Noise {
 };
 
 std::uint32_t Mix(unsigned seed, int bar, int beat) {
-    std::uint32_t mix = seed * 2654435761u ^ (static_cast<std::uint32_t>(bar * 4 + beat) + 0x9e3779b9u);
+    std::uint32_t mix =
+        seed * 2654435761u ^ (static_cast<std::uint32_t>(bar * 4 + beat) + 0x9e3779b9u);
     mix ^= mix >> 16;
     mix *= 0x85ebca6bu;
     mix ^= mix >> 13;
@@ -54,10 +55,10 @@ void AddTone(std::vector<float>& out, std::int64_t at, double hz, double amplitu
         }
         const double s = static_cast<double>(i) / kRate;
         const double envelope = std::min(1.0, s / 0.004) * std::exp(-s / decay);
-        out[static_cast<std::size_t>(t)] += static_cast<float>(
-            amplitude * envelope *
-            (std::sin(kTwoPi * hz * s) + 0.4 * std::sin(2.0 * kTwoPi * hz * s) +
-             0.2 * std::sin(3.0 * kTwoPi * hz * s)));
+        out[static_cast<std::size_t>(t)] +=
+            static_cast<float>(amplitude * envelope *
+                               (std::sin(kTwoPi * hz * s) + 0.4 * std::sin(2.0 * kTwoPi * hz * s) +
+                                0.2 * std::sin(3.0 * kTwoPi * hz * s)));
     }
 }
 
@@ -70,7 +71,8 @@ void AddKick(std::vector<float>& out, std::int64_t at) {
         }
         const double s = static_cast<double>(i) / kRate;
         phase += kTwoPi * (50.0 + 90.0 * std::exp(-s / 0.02)) / kRate;
-        out[static_cast<std::size_t>(t)] += static_cast<float>(0.5 * std::exp(-s / 0.04) * std::sin(phase));
+        out[static_cast<std::size_t>(t)] +=
+            static_cast<float>(0.5 * std::exp(-s / 0.04) * std::sin(phase));
     }
 }
 
@@ -122,7 +124,8 @@ std::vector<float> FinalChord(const Style& style, std::int64_t length) {
     const int root = ChordRoot(style.seed, 0);
     AddKick(out, 0);
     for (int interval : {-12, 0, 4, 7, 12}) {
-        AddTone(out, 0, MidiHz(root + interval), 0.07, 0.5, std::min<std::int64_t>(length, 4 * kRate));
+        AddTone(out, 0, MidiHz(root + interval), 0.07, 0.5,
+                std::min<std::int64_t>(length, 4 * kRate));
     }
     return out;
 }
@@ -148,7 +151,8 @@ std::vector<float> Chirp(std::int64_t length, double fromHz, double toHz) {
     for (std::int64_t i = 0; i < length; ++i) {
         const double s = static_cast<double>(i) / kRate;
         // Exponential sweep: the phase is the integral of fromHz * e^(ratio * s / seconds).
-        const double phase = kTwoPi * fromHz * seconds / ratio * (std::exp(ratio * s / seconds) - 1.0);
+        const double phase =
+            kTwoPi * fromHz * seconds / ratio * (std::exp(ratio * s / seconds) - 1.0);
         out[static_cast<std::size_t>(i)] = static_cast<float>(0.4 * std::sin(phase));
     }
     return out;

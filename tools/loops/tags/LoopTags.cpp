@@ -46,7 +46,8 @@ Container ContainerOf(const std::string& bytes) {
     if (bytes.compare(0, 4, kFlacMagic) == 0) {
         return Container::Flac;
     }
-    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0) {
+    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 &&
+        bytes.compare(8, 4, "WAVE") == 0) {
         return Container::Wav;
     }
     if (bytes.compare(0, 4, "OggS") == 0) {
@@ -77,9 +78,10 @@ std::optional<std::vector<FlacBlock>> FlacBlocks(const std::string& bytes, std::
         }
         const auto header = static_cast<unsigned char>(bytes[at]);
         last = (header & 0x80) != 0;
-        const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-                                   static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-                                   static_cast<unsigned char>(bytes[at + 3]);
+        const std::size_t length =
+            static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+            static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+            static_cast<unsigned char>(bytes[at + 3]);
         if (at + 4 + length > bytes.size()) {
             return std::nullopt;
         }
@@ -176,14 +178,16 @@ std::optional<std::int64_t> ParseLoopPosition(const std::string& text, unsigned 
     if (text.empty()) {
         return std::nullopt;
     }
-    if (std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
         return text.size() <= 18 ? std::optional<std::int64_t>(std::stoll(text)) : std::nullopt;
     }
     double seconds = 0.0;
     std::size_t from = 0;
     for (int field = 0; field < 3; ++field) {
         const std::size_t colon = text.find(':', from);
-        const std::string part = text.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        const std::string part =
+            text.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
         const bool last = colon == std::string::npos;
         const bool plain = !part.empty() && std::all_of(part.begin(), part.end(), [&](char c) {
             return std::isdigit(static_cast<unsigned char>(c)) || (last && c == '.');
@@ -223,9 +227,11 @@ LoopTagReading ReadLoopTags(const std::string& path, unsigned sampleRate) {
     if (!start && !length && !end) {
         return reading;
     }
-    const std::optional<std::int64_t> first = start ? ParseLoopPosition(*start, sampleRate) : std::nullopt;
+    const std::optional<std::int64_t> first =
+        start ? ParseLoopPosition(*start, sampleRate) : std::nullopt;
     if (!first) {
-        reading.problem = start ? "LOOPSTART \"" + *start + "\" is no position" : "there is no LOOPSTART";
+        reading.problem =
+            start ? "LOOPSTART \"" + *start + "\" is no position" : "there is no LOOPSTART";
         return reading;
     }
     if (length) {
@@ -237,7 +243,8 @@ LoopTagReading ReadLoopTags(const std::string& path, unsigned sampleRate) {
         reading.loop = TaggedLoop{*first, *first + *frames, "its LOOPSTART and LOOPLENGTH tags"};
         return reading;
     }
-    const std::optional<std::int64_t> last = end ? ParseLoopPosition(*end, sampleRate) : std::nullopt;
+    const std::optional<std::int64_t> last =
+        end ? ParseLoopPosition(*end, sampleRate) : std::nullopt;
     if (!last || *last <= *first) {
         reading.problem = end ? "LOOPEND \"" + *end + "\" does not lie after LOOPSTART"
                               : "LOOPSTART comes without LOOPLENGTH or LOOPEND";
@@ -262,7 +269,8 @@ bool WriteLoopTags(const std::string& path, const std::string& output, std::int6
     } else {
         std::optional<CommentPlace> place = FindComments(bytes);
         if (!place) {
-            error = path + " is no Ogg Vorbis, Opus, FLAC or WAV file: only those carry loop tags here";
+            error =
+                path + " is no Ogg Vorbis, Opus, FLAC or WAV file: only those carry loop tags here";
             return false;
         }
         RemoveFields(place->comments, kStartKeys);
@@ -274,7 +282,8 @@ bool WriteLoopTags(const std::string& path, const std::string& output, std::int6
             written = FlacWithComments(bytes, place->comments);
         } else {
             std::vector<std::string> packets = place->ogg->packets;
-            packets[place->packet] = place->prefix + SerializeVorbisComments(place->comments) + place->suffix;
+            packets[place->packet] =
+                place->prefix + SerializeVorbisComments(place->comments) + place->suffix;
             written = ReplaceOggHeaders(bytes, *place->ogg, packets);
         }
     }

@@ -40,8 +40,8 @@ void SetLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
 
 struct Page {
     std::size_t offset = 0;
-    std::size_t length = 0;   // header, segment table and body
-    std::size_t body = 0;     // where the body begins
+    std::size_t length = 0;  // header, segment table and body
+    std::size_t body = 0;    // where the body begins
     unsigned char flags = 0;
     std::uint32_t serial = 0;
     std::vector<unsigned char> lacing;
@@ -115,7 +115,8 @@ std::optional<OggHeaders> ReadOggHeaders(const std::string& file, std::size_t co
             }
         }
         at += page->length;
-        if (headers.packets.size() > count || (headers.packets.size() == count && !packet.empty())) {
+        if (headers.packets.size() > count ||
+            (headers.packets.size() == count && !packet.empty())) {
             return std::nullopt;  // audio shares the last header page
         }
     }

@@ -12,7 +12,8 @@ bool SameKey(const std::string& field, const std::string& key) {
         return false;
     }
     return std::equal(key.begin(), key.end(), field.begin(), [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        return std::toupper(static_cast<unsigned char>(a)) ==
+               std::toupper(static_cast<unsigned char>(b));
     });
 }
 
@@ -86,14 +87,14 @@ std::optional<std::string> FieldValue(const VorbisComments& comments,
 }
 
 void RemoveFields(VorbisComments& comments, const std::vector<std::string>& keys) {
-    comments.fields.erase(
-        std::remove_if(comments.fields.begin(), comments.fields.end(),
-                       [&](const std::string& field) {
-                           return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
-                               return SameKey(field, key);
-                           });
-                       }),
-        comments.fields.end());
+    comments.fields.erase(std::remove_if(comments.fields.begin(), comments.fields.end(),
+                                         [&](const std::string& field) {
+                                             return std::any_of(keys.begin(), keys.end(),
+                                                                [&](const std::string& key) {
+                                                                    return SameKey(field, key);
+                                                                });
+                                         }),
+                          comments.fields.end());
 }
 
 }  // namespace loops

@@ -57,24 +57,25 @@ bool WithSamplerLoop(const std::string& wav, std::int64_t start, std::int64_t en
     }
     written = wav.substr(0, 12);
     std::uint32_t sampleRate = 0;
-    const bool whole = Chunks(wav, [&](const std::string& id, std::size_t body, std::size_t length) {
-        if (id == "fmt " && length >= 8) {
-            sampleRate = ReadLe32(wav, body + 4);
-        }
-        if (id != "smpl") {
-            written.append(wav, body - 8, 8 + length + (length & 1));
-        }
-    });
+    const bool whole =
+        Chunks(wav, [&](const std::string& id, std::size_t body, std::size_t length) {
+            if (id == "fmt " && length >= 8) {
+                sampleRate = ReadLe32(wav, body + 4);
+            }
+            if (id != "smpl") {
+                written.append(wav, body - 8, 8 + length + (length & 1));
+            }
+        });
     if (!whole) {
         error = "the WAV file's chunks are cut short";
         return false;
     }
     std::string chunk = "smpl";
     AppendLe32(chunk, static_cast<std::uint32_t>(kFirstLoop + kLoopSize));
-    AppendLe32(chunk, 0);  // manufacturer
-    AppendLe32(chunk, 0);  // product
+    AppendLe32(chunk, 0);                                              // manufacturer
+    AppendLe32(chunk, 0);                                              // product
     AppendLe32(chunk, sampleRate > 0 ? 1000000000u / sampleRate : 0);  // ns per sample
-    AppendLe32(chunk, 60);  // MIDI unity note
+    AppendLe32(chunk, 60);                                             // MIDI unity note
     for (int i = 0; i < 3; ++i) {
         AppendLe32(chunk, 0);  // pitch fraction, SMPTE format and offset
     }

@@ -24,8 +24,11 @@ constexpr Colour kLoop{0.95, 0.55, 0.15};
 constexpr Colour kOutro{0.55, 0.35, 0.75};
 constexpr Colour kWave{0.20, 0.30, 0.45};
 constexpr Colour kInk{0.15, 0.15, 0.15};
-constexpr Colour kRanks[] = {{0.95, 0.55, 0.15}, {0.20, 0.55, 0.80}, {0.80, 0.30, 0.40},
-                             {0.35, 0.60, 0.30}, {0.55, 0.45, 0.70}};
+constexpr Colour kRanks[] = {{0.95, 0.55, 0.15},
+                             {0.20, 0.55, 0.80},
+                             {0.80, 0.30, 0.40},
+                             {0.35, 0.60, 0.30},
+                             {0.55, 0.45, 0.70}};
 
 class LoopPainter {
   public:
@@ -92,7 +95,8 @@ class LoopPainter {
 
     void Sections(const loops::LoopCandidate& best) {
         Fill(X(0), kWaveTop, X(best.loopStart) - X(0), kWaveHeight, kIntro, 0.18);
-        Fill(X(best.loopStart), kWaveTop, X(best.loopEnd) - X(best.loopStart), kWaveHeight, kLoop, 0.22);
+        Fill(X(best.loopStart), kWaveTop, X(best.loopEnd) - X(best.loopStart), kWaveHeight, kLoop,
+             0.22);
         if (best.outro) {
             Fill(X(best.outro->start), kWaveTop, X(best.outro->end) - X(best.outro->start),
                  kWaveHeight, kOutro, 0.18);
@@ -142,11 +146,13 @@ class LoopPainter {
         cairo_curve_to(cr, to, top - 4, from, top - 4, from, top + 2);
         cairo_stroke(cr);
         char label[64];
-        std::snprintf(label, sizeof(label), "%s %.1f", tagged ? "tags" : ("#" + std::to_string(rank)).c_str(), c.score);
+        std::snprintf(label, sizeof(label), "%s %.1f",
+                      tagged ? "tags" : ("#" + std::to_string(rank)).c_str(), c.score);
         Font(12, true);
         Text(label, 8, top + kRowHeight - 10, kInk);
         if (c.outro) {
-            Fill(X(c.outro->start), top + 10, X(c.outro->end) - X(c.outro->start), kRowHeight - 22, kOutro, 0.6);
+            Fill(X(c.outro->start), top + 10, X(c.outro->end) - X(c.outro->start), kRowHeight - 22,
+                 kOutro, 0.6);
         }
     }
 
@@ -180,7 +186,8 @@ class LoopPainter {
 }  // namespace
 
 PlotSize LoopPlotSize(std::size_t rows) {
-    const double height = kWaveTop + kWaveHeight + 10 + std::max<std::size_t>(1, rows) * kRowHeight + kAxisHeight;
+    const double height =
+        kWaveTop + kWaveHeight + 10 + std::max<std::size_t>(1, rows) * kRowHeight + kAxisHeight;
     return {kWidth, static_cast<int>(height)};
 }
 

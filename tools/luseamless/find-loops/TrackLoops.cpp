@@ -15,8 +15,12 @@ const loops::LoopCandidate* TrackLoops::Best() const {
 
 TrackLoops StudyTrack(const AudioContent& audio, const std::string& path, const LoopRange& range,
                       std::size_t top, bool onlyTags) {
-    TrackLoops found{loops::AnalyseTrack(loops::MonoTrack(audio.samples, audio.channels, audio.sampleRate)),
-                     loops::ReadLoopTags(path, audio.sampleRate), std::nullopt, "", {}};
+    TrackLoops found{
+        loops::AnalyseTrack(loops::MonoTrack(audio.samples, audio.channels, audio.sampleRate)),
+        loops::ReadLoopTags(path, audio.sampleRate),
+        std::nullopt,
+        "",
+        {}};
     loops::LoopSearchOptions options;
     options.top = top;
     options.shortestLoop = range.shortest;
@@ -26,7 +30,8 @@ TrackLoops StudyTrack(const AudioContent& audio, const std::string& path, const 
     if (const std::optional<loops::TaggedLoop>& tag = found.tags.loop) {
         if (tag->end > audio.Frames()) {
             found.taggedProblem = "it ends at frame " + std::to_string(tag->end) +
-                                  ", past the track's end at frame " + std::to_string(audio.Frames());
+                                  ", past the track's end at frame " +
+                                  std::to_string(audio.Frames());
         } else if (tag->end - tag->start < authoring::kShortestContent) {
             found.taggedProblem = "it is shorter than a sample file's " +
                                   std::to_string(authoring::kShortestContent) + " frames";

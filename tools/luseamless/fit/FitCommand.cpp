@@ -39,7 +39,8 @@ int RunFit(const FitOptions& options) {
         throw CommandFailure(options.track + ": " + error);
     }
     char length[64];
-    std::snprintf(length, sizeof(length), "%.1f s", static_cast<double>(audio.Frames()) / audio.sampleRate);
+    std::snprintf(length, sizeof(length), "%.1f s",
+                  static_cast<double>(audio.Frames()) / audio.sampleRate);
     say("finding the loop of " + options.track + " (" + length + ")");
     const TrackLoops loops = StudyTrack(audio, options.track, LoopRange{}, 5, true);
     const loops::LoopCandidate& chosen = ChosenLoop(loops, options.track);

@@ -37,8 +37,8 @@ FitPlan InLoop(const AudioContent& track, const loops::LoopCandidate& chosen, st
 
 // Frames of the engine's clock that a playing time reaches into, rounded up.
 std::int64_t FramesCovering(REFERENCE_TIME time) {
-    return static_cast<std::int64_t>(
-        std::ceil(static_cast<double>(time) * kMeasuringRate / static_cast<double>(kUnitsPerSecond)));
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(time) * kMeasuringRate /
+                                               static_cast<double>(kUnitsPerSecond)));
 }
 
 }  // namespace
@@ -79,8 +79,10 @@ FitPlan PlanFit(const AudioContent& track, const loops::LoopCandidate& chosen,
         {std::vector<SampleId>(static_cast<std::size_t>(perSequence), kLoop),
          perSequence * MeasuredPlayingTime(loop)});
     const OutroEnding end = FindOutroEnding(material, requested);
-    if (outroFrames < ending || !ArrangedLengthOf(material, requested).covered || !end.endsInOutro ||
-        end.outroStart != MeasuredPlayingTime(introFrames) + sequences * perSequence * MeasuredPlayingTime(loop)) {
+    if (outroFrames < ending || !ArrangedLengthOf(material, requested).covered ||
+        !end.endsInOutro ||
+        end.outroStart != MeasuredPlayingTime(introFrames) +
+                              sequences * perSequence * MeasuredPlayingTime(loop)) {
         return InLoop(track, chosen, "the engine would not end this length with the ending: ");
     }
 
