@@ -50,6 +50,14 @@ class LoopFinder {
             }
             return a.Length() > b.Length();
         });
+        // A loop of whole copies of a shorter one that scores as well is that loop again.
+        std::vector<LoopCandidate> kept;
+        for (const LoopCandidate& c : found) {
+            if (!Repeats(found, c)) {
+                kept.push_back(c);
+            }
+        }
+        found = std::move(kept);
         if (found.size() > options.top) {
             found.resize(options.top);
         }
@@ -211,6 +219,18 @@ class LoopFinder {
         c.seam = ScoreJump(track, {c.loopEnd, c.loopStart});
         c.score = c.seam.Score() * c.repetition;
         return c;
+    }
+
+    bool Repeats(const std::vector<LoopCandidate>& found, const LoopCandidate& c) const {
+        return std::any_of(found.begin(), found.end(), [&](const LoopCandidate& shorter) {
+            const double copies =
+                static_cast<double>(c.Length()) / static_cast<double>(shorter.Length());
+            const bool whole =
+                copies > 1.5 &&
+                std::fabs(copies - std::round(copies)) * shorter.Length() < track.beatPeriod / 4.0;
+            const bool overlapping = shorter.loopStart < c.loopEnd && c.loopStart < shorter.loopEnd;
+            return whole && overlapping && shorter.score >= c.score - 0.5;
+        });
     }
 
     bool Duplicate(const std::vector<LoopCandidate>& found, const LoopCandidate& c) const {
