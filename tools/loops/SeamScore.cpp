@@ -16,9 +16,10 @@ namespace loops {
 
 namespace {
 
-constexpr int kTransientWindowsEachSide = 16;
-constexpr double kSilentEnergy = 1e-9;  // mean square below -90 dBFS
-constexpr double kSteadyBeat = 0.005;   // seconds a beat may stray unheard
+constexpr std::size_t kTransientWindowsEachSide = 16;  // near the join
+constexpr std::size_t kPeakReach = 4;                  // windows a peak stands above
+constexpr double kSilentEnergy = 1e-9;                 // mean square below -90 dBFS
+constexpr double kSteadyBeat = 0.005;                  // seconds a beat may stray unheard
 
 // A part from how many of the track's own spreads a change exceeds what the track does.
 double Part(double excess) {
@@ -120,18 +121,31 @@ SeamParts ScoreSeam(const TrackAnalysis& track, const float* heardSamples, std::
     const double naturalChange = BandDistance(measures.Bands(source, natural - frame).data(),
                                               measures.Bands(source, natural).data(), floorDb);
     const double spectralExcess = v.spectral.Excess(spectralChange, naturalChange, 0.5);
+    // Clicks: transient windows near the join that stand above the windows a few ms around them
+    // by more than the track's own do there. Peaks, not levels: another encoding of the same
+    // music smears its attacks but adds none.
     const std::int64_t tw = TransientWindow(rate);
-    const std::size_t windows = 2 * kTransientWindowsEachSide;
-    const std::vector<double> heardClicks = TransientEnergies(
-        heard.samples, heard.length, join - kTransientWindowsEachSide * tw, tw, windows);
-    const std::vector<double> naturalClicks = TransientEnergies(
-        source.samples, source.length, natural - kTransientWindowsEachSide * tw, tw, windows);
+    const std::size_t windows = 2 * (kTransientWindowsEachSide + kPeakReach);
+    const std::int64_t first =
+        join - static_cast<std::int64_t>(kTransientWindowsEachSide + kPeakReach) * tw;
+    const std::vector<double> heardClicks =
+        TransientEnergies(heard.samples, heard.length, first, tw, windows);
+    const std::vector<double> naturalClicks =
+        TransientEnergies(source.samples, source.length, natural - (join - first), tw, windows);
+    auto peak = [](const std::vector<double>& e, std::size_t w) {
+        double around = -1e9;
+        for (std::size_t k = 2; k <= kPeakReach; ++k) {
+            around = std::max({around, e[w - k], e[w + k]});
+        }
+        return e[w] - around;
+    };
     double clickRise = 0.0;
-    for (std::size_t w = 0; w < windows; ++w) {
-        clickRise = std::max(clickRise, heardClicks[w] - naturalClicks[w]);
+    for (std::size_t w = kPeakReach; w + kPeakReach < windows; ++w) {
+        clickRise =
+            std::max(clickRise, peak(heardClicks, w) - std::max(0.0, peak(naturalClicks, w)));
     }
     const double clickUnit = std::max(v.transient.large, 1.0);
-    const double clickExcess = std::max(0.0, clickRise - clickUnit) / clickUnit;
+    const double clickExcess = std::max(0.0, clickRise - 2.0 * clickUnit) / clickUnit;
     parts.spectral = Part(std::max(spectralExcess, clickExcess));
 
     const auto block = static_cast<std::int64_t>(kLoudnessBlockSeconds * rate);

@@ -53,12 +53,14 @@ FitPlan PlanFit(const AudioContent& track, const loops::LoopCandidate& chosen,
     const std::int64_t loop = chosen.Length();
     const std::int64_t ending = chosen.outro->end - chosen.outro->start;
     // Lengths are planned on the engine's clock, which counts every file at kMeasuringRate.
-    const std::int64_t passes = (FramesCovering(requested) - intro - ending) / loop;
-    if (FramesCovering(requested) < intro + ending || passes < 0) {
-        return InLoop(track, chosen,
-                      "the ending needs at least " + Seconds(intro + ending, track.sampleRate) +
-                          " after the intro: ");
+    // The ending follows a pass of the loop, as it follows the loop's last copy in the track.
+    const std::int64_t shortest = intro + loop + ending;
+    if (FramesCovering(requested) < shortest) {
+        return InLoop(
+            track, chosen,
+            "the ending needs a piece of at least " + Seconds(shortest, track.sampleRate) + ": ");
     }
+    const std::int64_t passes = (FramesCovering(requested) - intro - ending) / loop;
     const std::int64_t perSequence = (ending + 1 + loop - 1) / loop + 1;
     const std::int64_t intoIntro = passes % perSequence;
     const std::int64_t sequences = passes / perSequence;
