@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
     const std::string tool = fs::absolute(argv[1]).string();
     const fs::path work = argv[2];
     fs::create_directories(work);
-    std::printf("| Track | Length | Tempo | End | Best loop | Score | match / spectral / loudness / harmony / beat / repetition | Outro | find-loops CPU | CPU per 3 min | fit to 300 s |\n");
+    std::printf(
+        "| Track | Length | Tempo | End | Best loop | Score | match / spectral / loudness / "
+        "harmony / beat / repetition | Outro | find-loops CPU | CPU per 3 min | fit to 300 s |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     double worstPerGoal = 0.0;
     for (int i = 3; i < argc; ++i) {
@@ -114,20 +116,25 @@ int main(int argc, char** argv) {
             const double start = best["loopStart"].get<double>() / rate;
             const double end = best["loopEnd"].get<double>() / rate;
             loop = Format("%.3f", start) + "–" + Format("%.3f s", end) + " (" +
-                   Format("%.3f s", end - start) + ", " + Format("%.2f beats", best["beats"].get<double>()) + ")";
+                   Format("%.3f s", end - start) + ", " +
+                   Format("%.2f beats", best["beats"].get<double>()) + ")";
             score = Format("%.1f", best["score"].get<double>());
             const nlohmann::json& p = best["parts"];
-            parts = Format("%.2f", p["match"].get<double>()) + " / " + Format("%.2f", p["spectral"].get<double>()) +
-                    " / " + Format("%.2f", p["loudness"].get<double>()) + " / " +
-                    Format("%.2f", p["harmony"].get<double>()) + " / " + Format("%.2f", p["beat"].get<double>()) +
-                    " / " + Format("%.2f", p["repetition"].get<double>());
+            parts = Format("%.2f", p["match"].get<double>()) + " / " +
+                    Format("%.2f", p["spectral"].get<double>()) + " / " +
+                    Format("%.2f", p["loudness"].get<double>()) + " / " +
+                    Format("%.2f", p["harmony"].get<double>()) + " / " +
+                    Format("%.2f", p["beat"].get<double>()) + " / " +
+                    Format("%.2f", p["repetition"].get<double>());
             outro = best.contains("outroStart")
-                        ? Format("%.1f s", (best["outroEnd"].get<double>() - best["outroStart"].get<double>()) / rate)
+                        ? Format("%.1f s", (best["outroEnd"].get<double>() -
+                                            best["outroStart"].get<double>()) /
+                                               rate)
                         : std::string("none");
             const std::string rendered = (work / "fit.wav").string();
-            const Run fitted = RunMeasured({tool, "fit", track, "-d", Format("%.0f", kFitSeconds), "-o",
-                                            rendered, "--quiet"},
-                                           (work / "fit.log").string());
+            const Run fitted = RunMeasured(
+                {tool, "fit", track, "-d", Format("%.0f", kFitSeconds), "-o", rendered, "--quiet"},
+                (work / "fit.log").string());
             const auto expected = static_cast<std::int64_t>(kFitSeconds * rate);
             fit = fitted.exitCode == 0 && WavFrames(rendered) == expected
                       ? "exact, " + Format("%.1f s CPU", fitted.cpuSeconds)
@@ -139,8 +146,9 @@ int main(int argc, char** argv) {
                     parts.c_str(), outro.c_str(), found.cpuSeconds, perGoal, fit.c_str());
         std::fflush(stdout);
     }
-    std::printf("\nGoal: find-loops of a 3-minute track under 2 s of CPU on one core: worst %.2f s "
-                "per 3 minutes of the tracks of a minute or more, decoding included — %s.\n",
-                worstPerGoal, worstPerGoal < 2.0 ? "met" : "**not met**");
+    std::printf(
+        "\nGoal: find-loops of a 3-minute track under 2 s of CPU on one core: worst %.2f s "
+        "per 3 minutes of the tracks of a minute or more, decoding included — %s.\n",
+        worstPerGoal, worstPerGoal < 2.0 ? "met" : "**not met**");
     return 0;
 }

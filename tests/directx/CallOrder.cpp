@@ -53,7 +53,7 @@ T Pick(std::mt19937& random, const T (&values)[Count]) {
 // Lengths a host may ask for: mostly ones the playlist fills, and the edges.
 std::int64_t DrawLength(std::mt19937& random) {
     const std::int64_t negative[] = {-1, -kSecond, kShortest};
-    const std::int64_t unfillable[] = {1000000000 * kSecond, kLongest};
+    const std::int64_t unfillable[] = {1'000'000'000 * kSecond, kLongest};
     const std::int64_t percent = Uniform(random, 0, 99);
     if (percent < 12) {
         return Pick(random, negative);

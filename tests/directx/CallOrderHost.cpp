@@ -13,7 +13,7 @@ constexpr LONGLONG kSecond = kUnitsPerSecond;
 // The document's DefaultDuration: the length when none is preset.
 constexpr LONGLONG kDocumentLength = 38500000;
 // From this length on, the play list would be longer than the filter builds.
-constexpr LONGLONG kUnfillable = 1000000000 * kSecond;
+constexpr LONGLONG kUnfillable = 1'000'000'000 * kSecond;
 // A start this far past a piece's length lies beyond its arrangement as well.
 constexpr LONGLONG kBeyondAnyPiece = 100 * kSecond;
 // How long the module's objects may take to go once the last reference is released: a graph

@@ -12,6 +12,7 @@
 #include "ComposedPlaylist.h"
 #include "EngineRender.h"
 #include "FilterModule.h"
+#include "ReferenceTime.h"
 #include "TestInputPin.h"
 #include "Watchdog.h"
 
@@ -164,7 +165,7 @@ TEST_F(StreamingThreadItself, SeeksAtTheEndOfStreamAndTheStreamGoesOnFromThere) 
         if (!std::exchange(first, false)) {
             return;
         }
-        LONGLONG start = 10000000;
+        LONGLONG start = kUnitsPerSecond;
         sought = seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr,
                                        AM_SEEKING_NoPositioning);
     };
@@ -174,7 +175,7 @@ TEST_F(StreamingThreadItself, SeeksAtTheEndOfStreamAndTheStreamGoesOnFromThere) 
     EXPECT_EQ(filter->Stop(), S_OK);
     const TestInputPin::Stream received = peer.Received();
     ASSERT_EQ(received.segments.size(), 2u);
-    EXPECT_EQ(received.segments[1].start, 10000000);
+    EXPECT_EQ(received.segments[1].start, kUnitsPerSecond);
     EXPECT_EQ(FilterOutputPin(filter.Get())->Disconnect(), S_OK);
 }
 
