@@ -1,5 +1,6 @@
 #include "TestTracks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace music {
