@@ -299,10 +299,12 @@ TEST_F(MediaSource, RefusesEveryCallOnceShutDown) {
     EXPECT_EQ(source->GetCharacteristics(&characteristics), MF_E_SHUTDOWN);
     EXPECT_EQ(source->CreatePresentationDescriptor(&another), MF_E_SHUTDOWN);
     EXPECT_EQ(source->GetEvent(MF_EVENT_FLAG_NO_WAIT, &event), MF_E_SHUTDOWN);
+    // The stream outlives the source that a host lets go of first.
+    source.Reset();
+    descriptor.Reset();
     EXPECT_EQ(held->RequestSample(nullptr), MF_E_SHUTDOWN);
     EXPECT_EQ(held->GetMediaSource(&owner), MF_E_SHUTDOWN);
     EXPECT_EQ(held->GetEvent(MF_EVENT_FLAG_NO_WAIT, &event), MF_E_SHUTDOWN);
-    source.Reset();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ ComPtr<CLuSeamlessMediaSource> CLuSeamlessMediaSource::Open(const std::wstring& 
         hr = E_OUTOFMEMORY;
         return nullptr;
     }
-    source->stream = new (std::nothrow) CLuSeamlessMediaStream(source.Get(), &source->lock);
+    source->stream = new (std::nothrow) CLuSeamlessMediaStream(source.Get(), source->lock);
     if (source->stream == nullptr) {
         hr = E_OUTOFMEMORY;
         return nullptr;
@@ -119,7 +119,7 @@ STDMETHODIMP CLuSeamlessMediaSource::GetCharacteristics(DWORD* characteristics) 
     if (characteristics == nullptr) {
         return E_POINTER;
     }
-    CAutoLock held(&lock);  // the state
+    CAutoLock held(lock.get());  // the state
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -133,7 +133,7 @@ STDMETHODIMP CLuSeamlessMediaSource::CreatePresentationDescriptor(
         return E_POINTER;
     }
     *descriptor = nullptr;
-    CAutoLock held(&lock);  // the descriptor is let go of at shutdown
+    CAutoLock held(lock.get());  // the descriptor is let go of at shutdown
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -168,7 +168,7 @@ STDMETHODIMP CLuSeamlessMediaSource::Start(IMFPresentationDescriptor* descriptor
     if (position->vt != VT_EMPTY && position->vt != VT_I8) {
         return MF_E_UNSUPPORTED_TIME_FORMAT;
     }
-    CAutoLock held(&lock);  // the state, and the engine while it is repositioned
+    CAutoLock held(lock.get());  // the state, and the engine while it is repositioned
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -203,7 +203,7 @@ STDMETHODIMP CLuSeamlessMediaSource::Start(IMFPresentationDescriptor* descriptor
 }
 
 STDMETHODIMP CLuSeamlessMediaSource::Stop() {
-    CAutoLock held(&lock);  // the state
+    CAutoLock held(lock.get());  // the state
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -214,7 +214,7 @@ STDMETHODIMP CLuSeamlessMediaSource::Stop() {
 }
 
 STDMETHODIMP CLuSeamlessMediaSource::Pause() {
-    CAutoLock held(&lock);  // the state
+    CAutoLock held(lock.get());  // the state
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -228,7 +228,7 @@ STDMETHODIMP CLuSeamlessMediaSource::Pause() {
 }
 
 STDMETHODIMP CLuSeamlessMediaSource::Shutdown() {
-    CAutoLock held(&lock);  // the state, and the engine while it is released
+    CAutoLock held(lock.get());  // the state, and the engine while it is released
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -314,7 +314,7 @@ STDMETHODIMP CLuSeamlessMediaSource::SetRate(BOOL thin, float asked) {
     if (!IsPlayableRate(asked)) {
         return asked < 0.0f ? MF_E_REVERSE_UNSUPPORTED : MF_E_UNSUPPORTED_RATE;
     }
-    CAutoLock held(&lock);  // the rate
+    CAutoLock held(lock.get());  // the rate
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -333,7 +333,7 @@ STDMETHODIMP CLuSeamlessMediaSource::GetRate(BOOL* thin, float* current) {
     if (current == nullptr) {
         return E_POINTER;
     }
-    CAutoLock held(&lock);  // the rate
+    CAutoLock held(lock.get());  // the rate
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -351,7 +351,7 @@ STDMETHODIMP CLuSeamlessMediaSource::GetMFMetadata(IMFPresentationDescriptor* de
         return E_POINTER;
     }
     *metadata = nullptr;
-    CAutoLock held(&lock);  // the engine, released at shutdown
+    CAutoLock held(lock.get());  // the engine, released at shutdown
     if (state == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }

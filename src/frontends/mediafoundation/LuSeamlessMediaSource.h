@@ -5,6 +5,7 @@
 
 #include <wrl/client.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -74,7 +75,8 @@ class CLuSeamlessMediaSource : public CUnknown,
 
     // Guards the state of the source and of its stream, and the engine; held for every block
     // produced and every repositioning. Event queues are called under it, as they never block.
-    CCritSec lock{"CLuSeamlessMediaSource.lock"};
+    const std::shared_ptr<CCritSec> lock =
+        std::make_shared<CCritSec>("CLuSeamlessMediaSource.lock");
     Microsoft::WRL::ComPtr<IMFMediaEventQueue> events;
     Microsoft::WRL::ComPtr<IMFPresentationDescriptor> presentation;  // until Shutdown
     Microsoft::WRL::ComPtr<CLuSeamlessMediaStream> stream;           // until Shutdown

@@ -1,5 +1,7 @@
 #include "LuSeamlessMediaStream.h"
 
+#include <utility>
+
 #include "LuSeamlessMediaSource.h"
 #include "MediaFoundationCalls.h"
 #include "Pcm16Delivery.h"
@@ -15,8 +17,8 @@ constexpr DWORD kStreamIdentifier = 1;
 }  // namespace
 
 CLuSeamlessMediaStream::CLuSeamlessMediaStream(CLuSeamlessMediaSource* playlistSource,
-                                               CCritSec* sourceLock)
-    : CUnknown(nullptr), lock(sourceLock), source(playlistSource) {}
+                                               std::shared_ptr<CCritSec> sourceLock)
+    : CUnknown(nullptr), lock(std::move(sourceLock)), source(playlistSource) {}
 
 HRESULT CLuSeamlessMediaStream::NonDelegatingQueryInterface(REFIID iid, void** object) {
     if (object == nullptr) {
@@ -88,7 +90,7 @@ STDMETHODIMP CLuSeamlessMediaStream::GetMediaSource(IMFMediaSource** result) {
         return E_POINTER;
     }
     *result = nullptr;
-    CAutoLock held(lock);  // the source is let go of at shutdown
+    CAutoLock held(lock.get());  // the source is let go of at shutdown
     if (shutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -102,7 +104,7 @@ STDMETHODIMP CLuSeamlessMediaStream::GetStreamDescriptor(IMFStreamDescriptor** r
         return E_POINTER;
     }
     *result = nullptr;
-    CAutoLock held(lock);  // the descriptor is let go of at shutdown
+    CAutoLock held(lock.get());  // the descriptor is let go of at shutdown
     if (shutDown) {
         return MF_E_SHUTDOWN;
     }
@@ -112,7 +114,7 @@ STDMETHODIMP CLuSeamlessMediaStream::GetStreamDescriptor(IMFStreamDescriptor** r
 }
 
 STDMETHODIMP CLuSeamlessMediaStream::RequestSample(IUnknown* token) {
-    CAutoLock held(lock);  // the engine and the stream's state
+    CAutoLock held(lock.get());  // the engine and the stream's state
     if (shutDown) {
         return MF_E_SHUTDOWN;
     }

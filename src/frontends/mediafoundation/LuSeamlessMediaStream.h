@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ class CLuSeamlessMediaSource;
 
 class CLuSeamlessMediaStream : public CUnknown, public IMFMediaStream {
   public:
-    // The stream of source, whose lock guards the stream's state as well as the source's.
-    CLuSeamlessMediaStream(CLuSeamlessMediaSource* source, CCritSec* lock);
+    // The stream of source, whose lock guards the stream's state as well as the source's; the
+    // stream keeps it, as a host may keep the stream longer than the source.
+    CLuSeamlessMediaStream(CLuSeamlessMediaSource* source, std::shared_ptr<CCritSec> lock);
 
     DELEGATING_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -69,7 +71,7 @@ class CLuSeamlessMediaStream : public CUnknown, public IMFMediaStream {
     HRESULT MakeSample(IMFSample** sample, bool& ended);
     void EndStream();
 
-    CCritSec* const lock;
+    const std::shared_ptr<CCritSec> lock;
     Microsoft::WRL::ComPtr<CLuSeamlessMediaSource> source;  // until Shutdown
     Microsoft::WRL::ComPtr<IMFMediaEventQueue> events;
     Microsoft::WRL::ComPtr<IMFStreamDescriptor> descriptor;
