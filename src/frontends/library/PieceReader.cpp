@@ -112,8 +112,8 @@ Outcome PieceReader::ReadFrames(Value* frames, std::size_t capacity, std::size_t
         Put(values.data() + handedOut, taken * channels, frames + read * channels);
         handedOut += taken * channels;
         read += taken;
+        framesSinceStart += static_cast<std::int64_t>(taken);
     }
-    framesSinceStart += static_cast<std::int64_t>(read);
     if (read > 0) {
         return {};
     }
