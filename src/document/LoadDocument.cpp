@@ -7,19 +7,19 @@
 #include <cstring>
 #include <string>
 
+#include "DocumentNames.h"
+#include "LoadDiagnostics.h"
 #include "ParserLimits.h"
 #include "Platform.h"
 #include "ScalableAudioDocument.h"
 
 namespace {
 
-constexpr const char* kRootName = "QuorScalableAudio";
-
 // Reports the refusal to diagnostics, if given; false, the result of the load.
 bool Refuse(LoadDiagnostics* diagnostics, const std::string& reason,
             const std::string& element = std::string(), int row = 0, int column = 0) {
     if (diagnostics != nullptr) {
-        diagnostics->Refused(LoadRefusal{element, row, column, reason});
+        diagnostics->Refused(LoadRefusal{element, row, column, reason, false});
     }
     return false;
 }
@@ -97,16 +97,136 @@ void ForEachElementFrom(const TiXmlNode* first, Visit visit) {
     }
 }
 
+// The element read by a name: the first child node so named, when that is an element.
+const TiXmlElement* NamedChild(const TiXmlElement* parent, const char* name) {
+    const TiXmlNode* child = parent != nullptr ? parent->FirstChild(name) : nullptr;
+    return child != nullptr ? child->ToElement() : nullptr;
+}
+
 const char* AttributeOrEmpty(const TiXmlElement* element, const char* name) {
     const char* value = element != nullptr ? element->Attribute(name) : nullptr;
     return value != nullptr ? value : "";
 }
 
-const char* TextOrEmpty(const TiXmlNode* node) {
-    const TiXmlElement* element = node != nullptr ? node->ToElement() : nullptr;
+const char* TextOrEmpty(const TiXmlElement* element) {
     const char* text = element != nullptr ? element->GetText() : nullptr;
     return text != nullptr ? text : "";
 }
+
+// The element as diagnostics hear of it, with the attribute of that name, if one is read.
+DocumentElement Described(const TiXmlElement& element, const char* attributeName = nullptr) {
+    return {element.Value(), element.Row(), element.Column(), element.GetText(),
+            attributeName != nullptr ? element.Attribute(attributeName) : nullptr};
+}
+
+// Reads the tables from the root element, telling diagnostics, when given, what it keeps and
+// skips of every element it reads.
+class TableReader {
+  public:
+    TableReader(ScalableAudioDocument& loaded, LoadDiagnostics* listener)
+        : document(loaded), diagnostics(listener) {}
+
+    void Read(const TiXmlElement& root, const std::wstring& documentPath) {
+        ReadMetaInfo(Part(&root, DocumentPart::MetaInfo));
+
+        const TiXmlElement* collection = Part(&root, DocumentPart::SampleCollection, kDirAttribute);
+        document.SampleFolder =
+            FormSampleFolder(documentPath, AttributeOrEmpty(collection, kDirAttribute));
+        document.IntroSampleId = IntegerValue(TextOrEmpty(Part(collection, DocumentPart::Intro)));
+        document.OutroSampleId = IntegerValue(TextOrEmpty(Part(collection, DocumentPart::Outro)));
+        ForEachElementFrom(NamedChild(collection, kSampleElement),
+                           [this](const TiXmlElement& sample) { ReadSample(sample); });
+
+        ForEachElementFrom(
+            NamedChild(Part(&root, DocumentPart::SequenceCollection), kSequenceElement),
+            [this](const TiXmlElement& sequence) { ReadSequence(sequence); });
+    }
+
+  private:
+    ScalableAudioDocument& document;
+    LoadDiagnostics* diagnostics;
+
+    // The element of part within parent; told, with the attribute of that name, unless parent
+    // is missing itself.
+    const TiXmlElement* Part(const TiXmlElement* parent, DocumentPart part,
+                             const char* attributeName = nullptr) {
+        const TiXmlElement* element = NamedChild(parent, ElementName(part));
+        if (parent == nullptr || diagnostics == nullptr) {
+            return element;
+        }
+        if (element != nullptr) {
+            diagnostics->PartFound(part, Described(*element, attributeName));
+        } else {
+            diagnostics->PartMissing(part);
+        }
+        return element;
+    }
+
+    void ReadMetaInfo(const TiXmlElement* meta) {
+        const TiXmlNode* first = meta != nullptr ? meta->FirstChild() : nullptr;
+        if (first != nullptr && first->ToElement() == nullptr) {
+            // Entries are read from the first node on: a node that is no element hides them.
+            if (diagnostics != nullptr) {
+                const SkipReason reason = first->ToComment() != nullptr
+                                              ? SkipReason::MetaInfoBeginsWithComment
+                                              : SkipReason::MetaInfoBeginsWithText;
+                ForEachElementFrom(meta->FirstChildElement(), [&](const TiXmlElement& entry) {
+                    diagnostics->EntrySkipped(Described(entry), reason);
+                });
+            }
+            return;
+        }
+        ForEachElementFrom(first, [this](const TiXmlElement& entry) {
+            const char* text = entry.GetText();
+            if (text == nullptr) {
+                if (diagnostics != nullptr) {
+                    diagnostics->EntrySkipped(Described(entry), SkipReason::NoText);
+                }
+                return;
+            }
+            const bool added = document.MetaInfoTable.insert_or_assign(entry.Value(), text).second;
+            if (diagnostics != nullptr) {
+                diagnostics->EntryKept(Described(entry), !added);
+            }
+        });
+    }
+
+    // Every element from the first <Sample> on is read as a sample, whatever its name.
+    void ReadSample(const TiXmlElement& sample) {
+        const SampleId id = IntegerValue(AttributeOrEmpty(&sample, kIdAttribute));
+        const char* name = sample.GetText();
+        if (id == 0 || name == nullptr) {
+            if (diagnostics != nullptr) {
+                const DocumentElement element = Described(sample, kIdAttribute);
+                diagnostics->SampleSkipped(element, id,
+                                           element.attribute == nullptr ? SkipReason::NoId
+                                           : id == 0                    ? SkipReason::NotASampleId
+                                                                        : SkipReason::NoText);
+            }
+            return;
+        }
+        const bool added = document.SampleTable.insert_or_assign(id, name).second;
+        if (diagnostics != nullptr) {
+            diagnostics->SampleKept(Described(sample, kIdAttribute), id, !added);
+        }
+    }
+
+    // Every element from the first <Sequence> on is read as a sequence, whatever its name.
+    void ReadSequence(const TiXmlElement& sequence) {
+        // A sequence's text can be empty: an empty CDATA section, or a reference to NUL first.
+        const char* text = sequence.GetText();
+        if (text == nullptr || *text == '\0') {
+            if (diagnostics != nullptr) {
+                diagnostics->SequenceSkipped(Described(sequence), SkipReason::NoText);
+            }
+            return;
+        }
+        document.SequenceList.push_back(ReadSequenceText(text));
+        if (diagnostics != nullptr) {
+            diagnostics->SequenceKept(Described(sequence), document.SequenceList.back());
+        }
+    }
+};
 
 }  // namespace
 
@@ -160,48 +280,18 @@ bool ScalableAudioDocument::LoadDocument(const wchar_t* path, LoadDiagnostics* d
     const TiXmlElement* root = xml.FirstChildElement();
     if (root == nullptr) {
         return Refuse(diagnostics,
-                      std::string("holds no element; its root must be <") + kRootName + ">");
+                      std::string("holds no element; its root must be <") + kRootElement + ">");
     }
-    if (std::strcmp(root->Value(), kRootName) != 0) {
+    if (std::strcmp(root->Value(), kRootElement) != 0) {
         return Refuse(
             diagnostics,
-            std::string("the root element is <") + root->Value() + ">; it must be <" + kRootName +
-                ">" +
-                (EqualIgnoringCase(root->Value(), kRootName) ? " (names are case-sensitive)" : ""),
+            std::string("the root element is <") + root->Value() + ">; it must be <" +
+                kRootElement + ">" +
+                (EqualIgnoringCase(root->Value(), kRootElement) ? " (names are case-sensitive)"
+                                                                : ""),
             root->Value(), root->Row(), root->Column());
     }
-    TiXmlHandle rootHandle(const_cast<TiXmlElement*>(root));
-
-    ForEachElementFrom(rootHandle.FirstChild("MetaInfo").FirstChild().ToNode(),
-                       [this](const TiXmlElement& entry) {
-                           const char* text = entry.GetText();
-                           if (text != nullptr) {
-                               MetaInfoTable[entry.Value()] = text;
-                           }
-                       });
-
-    TiXmlHandle collection = rootHandle.FirstChild("SampleCollection");
-    SampleFolder = FormSampleFolder(documentPath, AttributeOrEmpty(collection.ToElement(), "dir"));
-    IntroSampleId = IntegerValue(TextOrEmpty(collection.FirstChild("Intro").ToNode()));
-    OutroSampleId = IntegerValue(TextOrEmpty(collection.FirstChild("Outro").ToNode()));
-
-    ForEachElementFrom(collection.FirstChild("Sample").ToNode(),
-                       [this](const TiXmlElement& sample) {
-                           SampleId id = IntegerValue(AttributeOrEmpty(&sample, "id"));
-                           const char* name = sample.GetText();
-                           if (id != 0 && name != nullptr) {
-                               SampleTable[id] = name;
-                           }
-                       });
-
-    // A sequence's text can be empty: an empty CDATA section, or a reference to NUL first.
-    ForEachElementFrom(rootHandle.FirstChild("SequenceCollection").FirstChild("Sequence").ToNode(),
-                       [this](const TiXmlElement& sequence) {
-                           const char* text = sequence.GetText();
-                           if (text != nullptr && *text != '\0') {
-                               SequenceList.push_back(ReadSequenceText(text));
-                           }
-                       });
+    TableReader(*this, diagnostics).Read(*root, documentPath);
     if (diagnostics != nullptr) {
         diagnostics->Loaded(*root);
     }
@@ -218,11 +308,11 @@ double ScalableAudioDocument::DurationEntry(const char* key) const {
 }
 
 double ScalableAudioDocument::GetDefaultDuration() const {
-    return DurationEntry("DefaultDuration");
+    return DurationEntry(kDefaultDurationEntry);
 }
 
 double ScalableAudioDocument::GetDefaultFadingDuration() const {
-    return DurationEntry("DefaultFadingDuration");
+    return DurationEntry(kDefaultFadingDurationEntry);
 }
 
 std::int32_t ScalableAudioDocument::LookupMetaInfo(const char* key, char* buffer,

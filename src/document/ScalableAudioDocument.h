@@ -6,32 +6,11 @@
 #include <string>
 #include <vector>
 
-class TiXmlElement;
-
-using SampleId = std::int32_t;
+#include "LoadDiagnostics.h"
+#include "SampleId.h"
 
 // Largest document accepted, in bytes.
 constexpr long MaxDocumentSize = 3145728;
-
-// Why the loader refuses a document, in words for its author.
-struct LoadRefusal {
-    std::string element;  // the element it concerns; empty for the document as a whole
-    int row = 0;          // where in the text, from 1; 0 when the reason has no place
-    int column = 0;
-    std::string reason;       // what is said of the document, as "is empty"
-    bool unreadable = false;  // the file itself cannot be read, whatever it holds
-};
-
-// What LoadDocument tells beside its result, for tools that explain it.
-class LoadDiagnostics {
-  public:
-    virtual ~LoadDiagnostics() = default;
-    // The document is refused, for this reason.
-    virtual void Refused(const LoadRefusal& refusal) = 0;
-    // The document is loaded: root is the parsed element its tables were read from, as the
-    // loader parsed it; the tree lives only during the call.
-    virtual void Loaded(const TiXmlElement& root) = 0;
-};
 
 struct ScalableAudioDocument {
     std::map<std::string, std::string> MetaInfoTable;
@@ -42,7 +21,7 @@ struct ScalableAudioDocument {
     std::vector<std::vector<SampleId>> SequenceList;
 
     // Resets the state, then reads the document at path (used unconverted). diagnostics, when
-    // given, hears why it is refused or what it was read from.
+    // given, hears why it is refused or what was kept and skipped of every element read.
     bool LoadDocument(const wchar_t* path, LoadDiagnostics* diagnostics = nullptr);
 
     // Seconds; 0 when absent, not a number or infinite.

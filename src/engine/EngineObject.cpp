@@ -1,29 +1,20 @@
+#include "LoadDiagnostics.h"
 #include "LuSeamlessEngine.h"
 
 namespace {
 
-// Hears the loader's refusal for the start result, and passes everything on to the caller's
+// Hears the loader's refusal for the start result, and passes every event on to the caller's
 // diagnostics.
-class RefusalCapture : public LoadDiagnostics {
+class RefusalCapture : public ForwardingDiagnostics {
   public:
-    explicit RefusalCapture(LoadDiagnostics* caller) : next(caller) {}
+    using ForwardingDiagnostics::ForwardingDiagnostics;
 
     void Refused(const LoadRefusal& refusal) override {
         heard = refusal;
-        if (next != nullptr) {
-            next->Refused(refusal);
-        }
-    }
-    void Loaded(const TiXmlElement& root) override {
-        if (next != nullptr) {
-            next->Loaded(root);
-        }
+        ForwardingDiagnostics::Refused(refusal);
     }
 
     LoadRefusal heard;
-
-  private:
-    LoadDiagnostics* next;
 };
 
 StartResult DocumentFailure(const std::wstring& path, const MeasureFailure& failure) {
@@ -34,15 +25,15 @@ StartResult DocumentFailure(const std::wstring& path, const MeasureFailure& fail
             break;
         case MeasureFailure::Kind::SampleWithoutFile:
             result.failed = StartStep::SampleFile;
-            result.element = "Sample";
+            result.element = kSampleElement;
             result.reason = "sample " + std::to_string(failure.sample) + " names no file";
             break;
         case MeasureFailure::Kind::EmptySequence:
-            result.element = "Sequence";
+            result.element = kSequenceElement;
             result.reason = "sequence " + std::to_string(failure.sequence + 1) + " holds no id";
             break;
         case MeasureFailure::Kind::UnknownSample:
-            result.element = "Sequence";
+            result.element = kSequenceElement;
             result.reason = "sequence " + std::to_string(failure.sequence + 1) + " names sample " +
                             std::to_string(failure.sample) + ", which no sample defines";
             break;
@@ -92,18 +83,18 @@ StartResult CLuSeamlessEngine::Load(const wchar_t* path, LoadDiagnostics* diagno
     REFERENCE_TIME duration = 0;
     // A duration that has no value in 100 ns units cannot be arranged.
     if (!SecondsToReferenceTime(document.GetDefaultDuration(), duration)) {
-        return StartResult::Failed(StartStep::PlaylistRefused, playlist, "DefaultDuration",
+        return StartResult::Failed(StartStep::PlaylistRefused, playlist, kDefaultDurationEntry,
                                    "is not a usable time");
     }
     if (!SetDuration(duration)) {
         StartResult result =
-            StartResult::Failed(StartStep::LengthNotCovered, playlist, "DefaultDuration");
+            StartResult::Failed(StartStep::LengthNotCovered, playlist, kDefaultDurationEntry);
         result.length = duration;
         return result;
     }
     if (!SecondsToReferenceTime(document.GetDefaultFadingDuration(), fadingDuration)) {
-        return StartResult::Failed(StartStep::PlaylistRefused, playlist, "DefaultFadingDuration",
-                                   "is not a usable time");
+        return StartResult::Failed(StartStep::PlaylistRefused, playlist,
+                                   kDefaultFadingDurationEntry, "is not a usable time");
     }
     return {};
 }
@@ -140,7 +131,7 @@ StartResult CLuSeamlessEngine::ExplainOpening(FileOpening opening) const {
     switch (opening) {
         case FileOpening::NoSuchEntry:
         case FileOpening::NoSuchSample:
-            result.element = "Intro";
+            result.element = kIntroElement;
             result.reason = "names no sample";
             break;
         case FileOpening::Unreadable:

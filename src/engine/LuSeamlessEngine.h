@@ -58,6 +58,9 @@ class CLuSeamlessEngine {
     std::uint32_t StreamChannels() const { return streamChannels; }
     std::uint32_t StreamSampleRate() const { return streamSampleRate; }
 
+    // The sample file of the entry that plays at t in the started piece; empty when none does.
+    std::wstring SampleFileAt(REFERENCE_TIME t) const;
+
     // Where the decode pipeline stands, for tests that check how it moves.
     struct Cursor {
         std::size_t nextEntry;  // the entry the next file opened plays
@@ -78,6 +81,8 @@ class CLuSeamlessEngine {
     FileOpening OpenNextFile();
     void CloseCurrentFile();
     std::wstring SamplePath(SampleId id) const;
+    // The entry whose frames hold frame `inPiece` of the piece; the arrangement's size when none.
+    std::size_t EntryAt(std::int64_t inPiece) const;
     StartResult ExplainOpening(FileOpening opening) const;
 
     DecoderLibrary decoder;

@@ -11,6 +11,21 @@ constexpr std::uint64_t kMostFrameSamples = kAdtsUnstamped;
 
 }  // namespace
 
+std::size_t CLuSeamlessEngine::EntryAt(std::int64_t inPiece) const {
+    // An entry that ends exactly at the frame gives way to the next.
+    const auto entryEnd = std::upper_bound(entryFrameEnds.begin(), entryFrameEnds.end(), inPiece);
+    return static_cast<std::size_t>(entryEnd - entryFrameEnds.begin());
+}
+
+std::wstring CLuSeamlessEngine::SampleFileAt(REFERENCE_TIME t) const {
+    if (!started || streamSampleRate == 0 || t < 0) {
+        return {};
+    }
+    const std::size_t entry = EntryAt(FramesBefore(t, streamSampleRate));
+    return entry < arrangement.entries.size() ? SamplePath(arrangement.entries[entry].sampleId)
+                                              : std::wstring();
+}
+
 bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     // A time before the piece, like one after it, lies in no entry.
     if (!started || streamSampleRate == 0 || streamChannels == 0 || t < 0) {
@@ -18,14 +33,13 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     }
     // The sample, per channel, that straight play has reached at t, found among the samples the
     // entries deliver rather than by their playing times: those are rounded to whole units, and
-    // measured at 44.1 kHz whatever the stream's rate. An entry that ends exactly at the sample
-    // gives way to the next; past the last entry's samples no entry holds it.
+    // measured at one rate whatever the stream's; past the last entry's samples no entry holds
+    // it.
     const std::int64_t inPiece = FramesBefore(t, streamSampleRate);
-    const auto entryEnd = std::upper_bound(entryFrameEnds.begin(), entryFrameEnds.end(), inPiece);
-    if (entryEnd == entryFrameEnds.end()) {
+    const std::size_t target = EntryAt(inPiece);
+    if (target == entryFrameEnds.size()) {
         return false;
     }
-    const std::size_t target = static_cast<std::size_t>(entryEnd - entryFrameEnds.begin());
     entryCursor = target;
     if (OpenNextFile() != FileOpening::Opened) {
         return false;

@@ -11,6 +11,7 @@
 #include "ReferenceTime.h"
 #include "SourcePipeline.h"
 #include "TempFolder.h"
+#include "ToolRunner.h"
 #include "WavFiles.h"
 
 // Last: it defines fail(), which the C++ library also names.
@@ -57,7 +58,7 @@ void ExpectSameValues(const std::vector<Value>& got, const std::vector<Value>& e
 // The engine's floats for the demo, straight from ProduceBlock, in whole frames.
 std::vector<float> EngineFloats(REFERENCE_TIME duration) {
     CLuSeamlessEngine engine;
-    fail_unless(engine.InitAndStart(Wide(DemoPlaylist()).c_str(), duration, 0));
+    fail_unless(engine.Start(Wide(DemoPlaylist()).c_str(), duration, 0).failed == StartStep::None);
     std::vector<float> values;
     DecodedBlock block{};
     while (engine.ProduceBlock(block) == kBlockDelivered) {
@@ -196,24 +197,192 @@ GST_START_TEST(seeks_with_a_stop_end_there) {
 }
 GST_END_TEST;
 
-GST_START_TEST(seeks_to_and_beyond_the_end) {
-    const Capture atEnd = Play(Source("duration=30000000000"), "audio/x-raw", {{30 * GST_SECOND}});
-    fail_unless_equals_int(atEnd.ending, GST_MESSAGE_EOS);
-    fail_unless(atEnd.data.empty());
-
-    const Capture beyond = Play(Source("duration=30000000000"), "audio/x-raw", {{31 * GST_SECOND}});
-    fail_unless(!beyond.seekAccepted);
-    fail_unless_equals_int(beyond.ending, GST_MESSAGE_ERROR);
-    fail_unless(beyond.errorDomain == GST_RESOURCE_ERROR &&
-                beyond.errorCode == GST_RESOURCE_ERROR_SEEK);
-    fail_unless(beyond.error == "cannot start at 31.000 s: the piece lasts 30.000 s", "%s",
-                beyond.error.c_str());
+GST_START_TEST(seeks_to_and_beyond_the_end_end_the_stream) {
+    // A player may overshoot: the stream ends there, as wavparse's does, with a segment first.
+    const GstClockTime end = 30 * GST_SECOND;
+    SeekRequest inReady{end + GST_SECOND};
+    inReady.inReady = true;
+    struct Case {
+        const char* what;
+        SeekRequest seek;
+    };
+    const Case cases[] = {
+        {"at the end", {end}},
+        {"1 us beyond", {end + GST_USECOND}},
+        {"a minute beyond", {end + 60 * GST_SECOND}},
+        {"beyond, sent in READY", inReady},
+    };
+    for (const Case& c : cases) {
+        const Capture capture = Play(Source("duration=30000000000"), "audio/x-raw", {c.seek});
+        fail_unless(capture.seekAccepted, "%s: refused", c.what);
+        fail_unless(capture.ending == GST_MESSAGE_EOS, "%s: no EOS (%s)", c.what,
+                    capture.error.c_str());
+        fail_unless(capture.data.empty(), "%s: data", c.what);
+        const auto segment =
+            std::find(capture.events.begin(), capture.events.end(), GST_EVENT_SEGMENT);
+        fail_unless(
+            segment < std::find(capture.events.begin(), capture.events.end(), GST_EVENT_EOS),
+            "%s: no segment before the EOS", c.what);
+        fail_unless_equals_uint64(capture.segment.start, end);
+        fail_unless_equals_int64(capture.position, end);
+    }
 
     // Backwards play is refused, and the piece plays on from where it stood.
     const SeekRequest backwards{10 * GST_SECOND, GST_CLOCK_TIME_NONE, GST_SEEK_FLAG_FLUSH, -1.0};
     const Capture refused = Play(Source("duration=5000000000"), "audio/x-raw", {backwards});
     fail_unless(!refused.seekAccepted);
     fail_unless_equals_int(refused.ending, GST_MESSAGE_EOS);
+}
+GST_END_TEST;
+
+GST_START_TEST(seeks_from_the_end_count_back_from_it) {
+    SeekRequest back{5 * GST_SECOND};
+    back.fromEnd = true;
+    const Capture capture = Play(Source("duration=30000000000"), "audio/x-raw", {back});
+    fail_unless(capture.seekAccepted);
+    fail_unless_equals_int(capture.ending, GST_MESSAGE_EOS);
+    ExpectSameValues(capture.Pcm16(), Render({"--duration", "30", "--start", "25"}), "END -5 s");
+    fail_unless_equals_uint64(capture.buffers.front().pts, 25 * GST_SECOND);
+    // Segments carry the duration that places them.
+    fail_unless_equals_int64(capture.segment.duration, 30 * GST_SECOND);
+}
+GST_END_TEST;
+
+GST_START_TEST(seeks_in_samples_and_bytes_start_at_that_frame) {
+    struct Case {
+        GstFormat format;
+        std::uint64_t frame;
+        bool fromEnd;
+        const char* toolStart;  // the same frame for the tool
+    };
+    // Frame 15435 begins exactly at 0.35 s, a time that the engine places on the frame before
+    // (the tool at 0.35 starts there too); the element starts at the frame asked for.
+    const Case cases[] = {
+        {GST_FORMAT_DEFAULT, 529222, false, "12.0005"},
+        {GST_FORMAT_DEFAULT, 15435, false, "0.3500001"},
+        {GST_FORMAT_DEFAULT, 220500, true, "25"},
+        {GST_FORMAT_BYTES, 529222, false, "12.0005"},
+        {GST_FORMAT_BYTES, 220500, true, "25"},
+    };
+    const std::uint64_t frameBytes = kChannels * sizeof(std::int16_t);
+    for (const Case& c : cases) {
+        SeekRequest seek{c.format == GST_FORMAT_BYTES ? c.frame * frameBytes : c.frame};
+        seek.format = c.format;
+        seek.fromEnd = c.fromEnd;
+        const std::string what = std::string(gst_format_get_name(c.format)) +
+                                 (c.fromEnd ? " from the end " : " ") + std::to_string(c.frame);
+        const Capture capture = Play(Source("duration=30000000000"), "audio/x-raw", {seek});
+        fail_unless(capture.seekAccepted, "%s: refused", what.c_str());
+        fail_unless_equals_int(capture.ending, GST_MESSAGE_EOS);
+        ExpectSameValues(capture.Pcm16(), Render({"--duration", "30", "--start", c.toolStart}),
+                         what);
+        const std::uint64_t startFrame = c.fromEnd ? FrameAt(30 * GST_SECOND) - c.frame : c.frame;
+        fail_unless_equals_uint64(capture.buffers.front().offset, startFrame);
+        fail_unless_equals_uint64(capture.buffers.front().pts, TimeOfFrame(startFrame));
+    }
+}
+GST_END_TEST;
+
+GST_START_TEST(queries_answer_in_time_samples_and_bytes) {
+    struct Case {
+        const char* caps;
+        gint64 frameBytes;
+    };
+    const Case cases[] = {{"audio/x-raw,format=S16LE", 4}, {"audio/x-raw,format=F32LE", 8}};
+    const gint64 frames = 441000;  // 10 s
+    for (const Case& c : cases) {
+        GstElement* pipeline = gst_parse_launch(
+            (Source("duration=10000000000 name=src") + " ! " + c.caps + " ! fakesink sync=false")
+                .c_str(),
+            nullptr);
+        GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        fail_unless_equals_int(gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND),
+                               GST_STATE_CHANGE_SUCCESS);
+        struct Answer {
+            GstFormat format;
+            gint64 value;
+        };
+        for (const Answer& a :
+             {Answer{GST_FORMAT_TIME, 10 * GST_SECOND}, Answer{GST_FORMAT_DEFAULT, frames},
+              Answer{GST_FORMAT_BYTES, frames * c.frameBytes}}) {
+            gint64 duration = -1;
+            fail_unless(gst_element_query_duration(src, a.format, &duration), "%s: %s", c.caps,
+                        gst_format_get_name(a.format));
+            fail_unless_equals_int64(duration, a.value);
+        }
+        GstQuery* seeking = gst_query_new_seeking(GST_FORMAT_TIME);
+        fail_unless(gst_element_query(src, seeking));
+        gboolean seekable = FALSE;
+        gint64 seekStart = -1;
+        gint64 seekEnd = -1;
+        gst_query_parse_seeking(seeking, nullptr, &seekable, &seekStart, &seekEnd);
+        fail_unless(seekable && seekStart == 0 && seekEnd == 10 * GST_SECOND);
+        gst_query_unref(seeking);
+
+        // A frame converts to its stamp, a time to the frame whose stamp is nearest.
+        struct Conversion {
+            GstFormat from;
+            gint64 value;
+            GstFormat to;
+            gint64 expected;
+        };
+        const Conversion conversions[] = {
+            {GST_FORMAT_TIME, GST_SECOND, GST_FORMAT_DEFAULT, kRate},
+            {GST_FORMAT_DEFAULT, 1, GST_FORMAT_TIME, 22675},
+            {GST_FORMAT_TIME, 22675, GST_FORMAT_DEFAULT, 1},
+            {GST_FORMAT_TIME, 11337, GST_FORMAT_DEFAULT, 0},
+            {GST_FORMAT_TIME, GST_SECOND, GST_FORMAT_BYTES, kRate * c.frameBytes},
+            {GST_FORMAT_BYTES, kRate * c.frameBytes + 1, GST_FORMAT_TIME, GST_SECOND},
+            {GST_FORMAT_DEFAULT, 3, GST_FORMAT_BYTES, 3 * c.frameBytes},
+            {GST_FORMAT_BYTES, 3 * c.frameBytes, GST_FORMAT_DEFAULT, 3},
+        };
+        for (const Conversion& v : conversions) {
+            gint64 converted = -1;
+            fail_unless(gst_element_query_convert(src, v.from, v.value, v.to, &converted));
+            fail_unless(converted == v.expected,
+                        "%s: %" G_GINT64_FORMAT " %s is %" G_GINT64_FORMAT
+                        " %s, expected %" G_GINT64_FORMAT,
+                        c.caps, v.value, gst_format_get_name(v.from), converted,
+                        gst_format_get_name(v.to), v.expected);
+        }
+
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstMessage* end = WaitForEnd(pipeline);
+        fail_unless_equals_int(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
+        gst_message_unref(end);
+        gint64 position = -1;
+        fail_unless(gst_element_query_position(src, GST_FORMAT_DEFAULT, &position));
+        fail_unless_equals_int64(position, frames);
+        fail_unless(gst_element_query_position(src, GST_FORMAT_BYTES, &position));
+        fail_unless_equals_int64(position, frames * c.frameBytes);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(src);
+        gst_object_unref(pipeline);
+    }
+}
+GST_END_TEST;
+
+GST_START_TEST(every_length_but_0_is_that_length) {
+    // The piece ends after the whole frames of the length; the duration says where.
+    struct Case {
+        guint64 duration;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {1, 0},
+        {99, 0},
+        {10000000099, 441000},
+        {12000500000, 529222},
+    };
+    for (const Case& c : cases) {
+        const Capture capture = Play(Source("duration=" + std::to_string(c.duration)));
+        fail_unless_equals_int(capture.ending, GST_MESSAGE_EOS);
+        fail_unless(capture.data.size() == c.frames * kChannels * sizeof(std::int16_t),
+                    "%" G_GUINT64_FORMAT " ns: %zu bytes", c.duration, capture.data.size());
+        fail_unless_equals_int64(capture.duration, TimeOfFrame(c.frames));
+        fail_unless_equals_int64(capture.position, TimeOfFrame(c.frames));
+    }
 }
 GST_END_TEST;
 
@@ -235,21 +404,20 @@ GST_START_TEST(bad_input_posts_the_reason) {
                     "<Sample id=\"2\">outro.aac</Sample><Sample id=\"3\">gone.aac</Sample>",
                     "<Sequence>3</Sequence>");
     const std::string introless = folder.Write(
-        "introless.xml", std::string("<QuorScalableAudio><SampleCollection dir=\"") +
-                             folder.Path().string() +
-                             "\"><Intro>1</Intro><Outro>1</Outro><Sample id=\"1\">gone.aac"
+        "introless.xml", std::string("<QuorScalableAudio><SampleCollection dir=\".\">") +
+                             "<Intro>1</Intro><Outro>1</Outro><Sample id=\"1\">gone.aac"
                              "</Sample></SampleCollection><SequenceCollection><Sequence>1"
                              "</Sequence></SequenceCollection></QuorScalableAudio>");
     const Case cases[] = {
         {missing, "", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ,
          missing + ": cannot be read: No such file or directory"},
+        // The loader's own reason, where it found the fault.
         {broken, "", GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE,
-         broken + ": the playlist cannot be loaded (see 'luseamless check " + broken + "')"},
+         broken + ":1:21: is not well-formed XML: failed to read Element name"},
         {silent, "duration=60000000000", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SETTINGS,
          silent + ": 60.000 s cannot be arranged from its sequences (see 'luseamless arrange')"},
-        {introless, "", GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
-         introless + ": playback cannot start: the intro's file cannot be opened or decoded "
-                     "(see 'luseamless check')"},
+        {introless, "", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ,
+         introless + ": playback cannot start: " + folder.File("gone.aac") + " cannot be opened"},
         {"", "", GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
          "no playlist to play: set the location property"},
     };
@@ -270,11 +438,22 @@ GST_END_TEST;
 
 GST_START_TEST(properties_describe_the_loaded_playlist) {
     GstElement* pipeline = gst_parse_launch(
-        (Source("duration=30000000000 name=src") + " ! fakesink name=sink").c_str(), nullptr);
+        (Source("duration=60000000000 name=src") + " ! fakesink name=sink").c_str(), nullptr);
     GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
     gchar* title = nullptr;
     g_object_get(src, "title", &title, nullptr);
     fail_unless(title == nullptr, "a title before the playlist is loaded");
+
+    // The settings change in NULL and READY, as filesrc's location does, and say so.
+    for (const char* name : {"location", "duration", "fade"}) {
+        const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(src), name);
+        fail_unless((spec->flags & GST_PARAM_MUTABLE_READY) != 0, "%s: not mutable in READY", name);
+    }
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_element_set_state(pipeline, GST_STATE_READY);
+    g_object_set(src, "duration", G_GUINT64_CONSTANT(30000000000), nullptr);
+    fail_unless(gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING) == nullptr,
+                "a duration refused in READY");
 
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
     fail_unless_equals_int(gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND),
@@ -309,8 +488,7 @@ GST_START_TEST(properties_describe_the_loaded_playlist) {
     gst_object_unref(pad);
     gst_object_unref(sink);
 
-    // The length is fixed once the element has left NULL, as the filter's while connected.
-    GstBus* bus = gst_element_get_bus(pipeline);
+    // The length is fixed once the playlist is loaded, as the filter's while connected.
     g_object_set(src, "duration", G_GUINT64_CONSTANT(60000000000), nullptr);
     GstMessage* warning = gst_bus_timed_pop_filtered(bus, GST_SECOND, GST_MESSAGE_WARNING);
     fail_unless(warning != nullptr, "no warning for a refused duration");
@@ -326,6 +504,44 @@ GST_START_TEST(properties_describe_the_loaded_playlist) {
     gst_object_unref(bus);
     gst_object_unref(src);
     gst_object_unref(pipeline);
+}
+GST_END_TEST;
+
+GST_START_TEST(a_length_that_cuts_the_outro_off_warns_as_the_tool_does) {
+    // The demo arranges intro and outro for 3 s; the outro would begin at 4 s.
+    const ToolRun arrange = RunTool({"arrange", DemoPlaylist(), "--duration", "3"});
+    fail_unless_equals_int(arrange.exitCode, 0);
+    const std::string toolWarning = Lines(arrange.out).back();
+    const std::string prefix = "warning: ";
+    fail_unless(toolWarning.rfind(prefix, 0) == 0, "the tool does not warn: %s",
+                toolWarning.c_str());
+    struct Case {
+        const char* duration;
+        std::string warning;  // empty: none
+    };
+    const Case cases[] = {{"3000000000", toolWarning.substr(prefix.size())}, {"30000000000", ""}};
+    for (const Case& c : cases) {
+        GstElement* pipeline = gst_parse_launch(
+            (Source(std::string("duration=") + c.duration) + " ! fakesink").c_str(), nullptr);
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        fail_unless_equals_int(gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND),
+                               GST_STATE_CHANGE_SUCCESS);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* warning = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING);
+        std::string text;
+        if (warning != nullptr) {
+            GError* error = nullptr;
+            gst_message_parse_warning(warning, &error, nullptr);
+            text = error->message;
+            g_error_free(error);
+            gst_message_unref(warning);
+        }
+        fail_unless(text == c.warning, "%s ns: warned \"%s\", expected \"%s\"", c.duration,
+                    text.c_str(), c.warning.c_str());
+        gst_object_unref(bus);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
 }
 GST_END_TEST;
 
@@ -436,6 +652,14 @@ GST_START_TEST(null_to_playing_a_thousand_times) {
 }
 GST_END_TEST;
 
+// Run alone under the leak checker (gstreamer.leak_check), which must report it: the tests are
+// kept free of other libraries' leaks by what they load, never by hiding leaks from glib's
+// allocator. The size is its mark.
+GST_START_TEST(leaks_on_purpose) {
+    fail_unless(g_malloc(12345) != nullptr);
+}
+GST_END_TEST;
+
 static Suite* LuSeamlessSrcSuite() {
     Suite* suite = suite_create("luseamlesssrc");
     // Each group runs in a child process of its own, whose leaks a leak checker reports as it
@@ -453,14 +677,21 @@ static Suite* LuSeamlessSrcSuite() {
     TCase* seeking = group("seeking");
     tcase_add_test(seeking, accurate_seeks_give_the_tool_render_from_there);
     tcase_add_test(seeking, seeks_with_a_stop_end_there);
-    tcase_add_test(seeking, seeks_to_and_beyond_the_end);
+    tcase_add_test(seeking, seeks_to_and_beyond_the_end_end_the_stream);
+    tcase_add_test(seeking, seeks_from_the_end_count_back_from_it);
+    tcase_add_test(seeking, seeks_in_samples_and_bytes_start_at_that_frame);
+    TCase* formats = group("formats");
+    tcase_add_test(formats, queries_answer_in_time_samples_and_bytes);
+    tcase_add_test(formats, every_length_but_0_is_that_length);
     TCase* control = group("control");
     tcase_add_test(control, bad_input_posts_the_reason);
     tcase_add_test(control, properties_describe_the_loaded_playlist);
+    tcase_add_test(control, a_length_that_cuts_the_outro_off_warns_as_the_tool_does);
     tcase_add_test(control, uris_name_the_playlist_and_its_lengths);
     tcase_add_test(control, playbin_plays_a_uri_to_its_end);
     TCase* lifecycle = group("lifecycle");
     tcase_add_test(lifecycle, null_to_playing_a_thousand_times);
+    tcase_add_test(lifecycle, leaks_on_purpose);
     return suite;
 }
 

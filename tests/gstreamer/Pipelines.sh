@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The plugin through GStreamer's own programs, found by GST_PLUGIN_PATH as a user finds it:
-# gst-inspect-1.0, gst-launch-1.0 writing a WAV, gst-play-1.0 on a luseamless:// URI, and the
-# errors of a plugin folder without its decoder and of a missing playlist.
+# gst-inspect-1.0, the debug log, gst-launch-1.0 writing a WAV, gst-play-1.0 on a luseamless://
+# URI, and the errors of a plugin folder without its decoder and of a missing playlist.
 # Usage: Pipelines.sh PLUGIN_DIR TOOL DEMO_PLAYLIST WORK_DIR
 set -uo pipefail
 plugin_dir=$1 tool=$2 demo=$3 work=$4
@@ -35,6 +35,20 @@ for property in location duration fade title author meta; do
 done
 check "gst-inspect-1.0 names the URI protocol" contains "$inspect" "      luseamless"
 check "gst-inspect-1.0 shows no unset text" bash -c '! grep -q "(null)" <<<"$1"' _ "$inspect"
+check "gst-inspect-1.0 shows the license" contains "$inspect" "License                  MIT/X11"
+flags_of() { grep -A1 -E "^  $1 +:" <<<"$inspect" | tail -1; }
+for property in location duration fade; do
+  check "gst-inspect-1.0 shows $property changeable in READY" \
+    contains "$(flags_of "$property")" "changeable only in NULL or READY state"
+done
+check "gst-inspect-1.0 says blocksize is ignored" grep -qE "^  blocksize +: Ignored" <<<"$inspect"
+
+debug=$(GST_DEBUG='luseamless*:6' GST_DEBUG_NO_COLOR=1 gst-launch-1.0 -q luseamlesssrc \
+  location="$demo" duration=1000000000 ! fakesink 2>&1)
+check "GST_DEBUG shows what the element decided" \
+  contains "$debug" "luseamlesssrc LuSeamlessSrc.cpp"
+check "GST_DEBUG shows the stream's format and end" \
+  contains "$debug" "playing 2 channels at 44100 Hz; the piece ends at frame 44100"
 
 gst-launch-1.0 -q luseamlesssrc location="$demo" duration=25000000000 fade=3000000000 ! wavenc \
   ! filesink location="$work/out/element.wav"
@@ -57,6 +71,19 @@ alone=$(GST_PLUGIN_PATH=$work/out/alone GST_REGISTRY=$work/out/alone.bin \
 check "a plugin without its decoder fails the pipeline" test $? -ne 0
 check "a plugin without its decoder says so" \
   contains "$alone" "the decoder library $work/out/alone/rbdec.so is missing"
+
+# A decoder library that is no library: the library's fault, told once, by the element.
+mkdir -p "$work/out/corrupt" && cp "$plugin_dir/libgstluseamless.so" "$work/out/corrupt/"
+printf 'no library' >"$work/out/corrupt/rbdec.so"
+corrupt=$(GST_PLUGIN_PATH=$work/out/corrupt GST_REGISTRY=$work/out/corrupt.bin \
+  gst-launch-1.0 luseamlesssrc location="$demo" ! fakesink 2>&1)
+check "a corrupt decoder library fails the pipeline" test $? -ne 0
+check "a corrupt decoder library is named" \
+  contains "$corrupt" "the decoder library $work/out/corrupt/rbdec.so cannot be loaded"
+check "a corrupt decoder library's debug text names the step" \
+  contains "$corrupt" "binding the decoder library"
+check "the decoder library's binding writes nothing of its own" \
+  bash -c '! grep -q "DLL Loading Error" <<<"$1"' _ "$corrupt"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -26,6 +26,44 @@ void OnHandoff(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
     gst_buffer_unmap(buffer, &map);
 }
 
+GstPadProbeReturn OnEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* capture = static_cast<Capture*>(data);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+        capture->events.clear();
+    }
+    capture->events.push_back(GST_EVENT_TYPE(event));
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        gst_segment_copy_into(segment, &capture->segment);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+GstElement* FirstSource(GstElement* pipeline) {
+    GstIterator* sources = gst_bin_iterate_sources(GST_BIN(pipeline));
+    GValue first = G_VALUE_INIT;
+    GstElement* source = nullptr;
+    if (gst_iterator_next(sources, &first) == GST_ITERATOR_OK) {
+        source = GST_ELEMENT(g_value_dup_object(&first));
+        g_value_unset(&first);
+    }
+    gst_iterator_free(sources);
+    fail_unless(source != nullptr, "no source in the pipeline");
+    return source;
+}
+
+bool SendSeek(GstElement* element, const SeekRequest& seek) {
+    const bool stops = GST_CLOCK_TIME_IS_VALID(seek.stop);
+    const gint64 start = static_cast<gint64>(seek.start);
+    return gst_element_seek(element, seek.rate, seek.format, seek.flags,
+                            seek.fromEnd ? GST_SEEK_TYPE_END : GST_SEEK_TYPE_SET,
+                            seek.fromEnd ? -start : start,
+                            stops ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                            stops ? static_cast<gint64>(seek.stop) : GST_CLOCK_TIME_NONE);
+}
+
 }  // namespace
 
 bool LoadPlugin() {
@@ -96,19 +134,27 @@ Capture Play(const std::string& source, const std::string& caps,
                 error != nullptr ? error->message : "");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
     g_signal_connect(sink, "handoff", G_CALLBACK(OnHandoff), &capture);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnEvent, &capture, nullptr);
+    gst_object_unref(sinkPad);
+    GstElement* element = FirstSource(pipeline);
 
+    gst_element_set_state(pipeline, GST_STATE_READY);
+    for (const SeekRequest& seek : seeks) {
+        if (seek.inReady) {
+            fail_unless(SendSeek(element, seek), "a seek in READY refused");
+        }
+    }
     const bool prerolled =
         gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
         gst_element_get_state(pipeline, nullptr, nullptr, kTimeout) == GST_STATE_CHANGE_SUCCESS;
     if (prerolled) {
         gst_element_query_duration(pipeline, GST_FORMAT_TIME, &capture.duration);
         for (const SeekRequest& seek : seeks) {
-            capture.seekAccepted = gst_element_seek(
-                pipeline, seek.rate, GST_FORMAT_TIME, seek.flags, GST_SEEK_TYPE_SET,
-                static_cast<gint64>(seek.start),
-                GST_CLOCK_TIME_IS_VALID(seek.stop) ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-                GST_CLOCK_TIME_IS_VALID(seek.stop) ? static_cast<gint64>(seek.stop)
-                                                   : GST_CLOCK_TIME_NONE);
+            if (seek.inReady) {
+                continue;
+            }
+            capture.seekAccepted = SendSeek(pipeline, seek);
             if (!capture.seekAccepted) {
                 break;
             }
@@ -122,16 +168,10 @@ Capture Play(const std::string& source, const std::string& caps,
     GstMessage* end = WaitForEnd(pipeline);
     Record(capture, end);
     gst_message_unref(end);
-    GstIterator* sources = gst_bin_iterate_sources(GST_BIN(pipeline));
-    GValue first = G_VALUE_INIT;
-    if (gst_iterator_next(sources, &first) == GST_ITERATOR_OK) {
-        gst_element_query_position(GST_ELEMENT(g_value_get_object(&first)), GST_FORMAT_TIME,
-                                   &capture.position);
-        g_value_unset(&first);
-    }
-    gst_iterator_free(sources);
+    gst_element_query_position(element, GST_FORMAT_TIME, &capture.position);
     fail_unless_equals_int(gst_element_set_state(pipeline, GST_STATE_NULL),
                            GST_STATE_CHANGE_SUCCESS);
+    gst_object_unref(element);
     gst_object_unref(sink);
     gst_object_unref(pipeline);
     return capture;

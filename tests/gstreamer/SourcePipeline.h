@@ -34,6 +34,9 @@ struct Capture {
     bool seekAccepted = true;
     gint64 position = -1;  // the source's answer to a position query at the end
     gint64 duration = -1;  // duration query in PAUSED
+    // What reached the sink after the last flush: its events in order, the last segment.
+    std::vector<GstEventType> events;
+    GstSegment segment{};
 
     std::vector<std::int16_t> Pcm16() const;
     std::vector<float> Floats() const;
@@ -44,11 +47,14 @@ struct SeekRequest {
     GstClockTime stop = GST_CLOCK_TIME_NONE;
     GstSeekFlags flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     gdouble rate = 1.0;
+    GstFormat format = GST_FORMAT_TIME;  // of start and stop
+    bool fromEnd = false;                // start counts back from the end
+    bool inReady = false;                // sent to the source in READY, before it starts
 };
 
-// Runs "<source> ! <caps> ! fakesink" to its end: prerolls, seeks if asked (up to the first
-// seek refused), plays. The source description names the element, e.g.
-// "luseamlesssrc location=... duration=...".
+// Runs "<source> ! <caps> ! fakesink" to its end: sends the seeks asked for in READY, prerolls,
+// sends the others (up to the first seek refused), plays. The source description names the
+// element, e.g. "luseamlesssrc location=... duration=...".
 Capture Play(const std::string& source, const std::string& caps = "audio/x-raw",
              const std::vector<SeekRequest>& seeks = {});
 

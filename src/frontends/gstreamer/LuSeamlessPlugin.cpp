@@ -13,4 +13,4 @@ gboolean PluginInit(GstPlugin* plugin) {
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, luseamless,
                   "Plays LuSeamless playlists: AAC loops joined into a piece of any length",
-                  PluginInit, LUSEAMLESS_VERSION, "Proprietary", "LuSeamless", "LuSeamless")
+                  PluginInit, LUSEAMLESS_VERSION, "MIT/X11", "LuSeamless", "LuSeamless")

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "FailureReasons.h"
-#include "ReferenceTime.h"
+#include "FrameTimes.h"
+#include "OutroWarning.h"
 #include "Platform.h"
+#include "ReferenceTime.h"
 
 #if G_BYTE_ORDER != G_LITTLE_ENDIAN
 #error "the element delivers the engine's values in host order as S16LE and F32LE"
@@ -18,29 +20,58 @@ constexpr std::uint64_t kBufferFrames = 8192;
 // The most a block the pin's buffer takes can hold.
 constexpr std::uint64_t kBlockFramesAtMost = kPcm16BufferBytesPerChannel / kPcm16BytesPerValue;
 
-GstClockTime FrameTime(std::uint64_t frame, std::uint32_t rate) {
-    return gst_util_uint64_scale_int(frame, GST_SECOND, static_cast<gint>(rate));
+const char* StepName(StartStep step) {
+    switch (step) {
+        case StartStep::None:
+            break;
+        case StartStep::DecoderLibrary:
+            return "binding the decoder library";
+        case StartStep::PlaylistUnreadable:
+            return "reading the playlist";
+        case StartStep::PlaylistRefused:
+            return "loading the playlist";
+        case StartStep::SampleFile:
+            return "opening a sample file";
+        case StartStep::LengthNotCovered:
+            return "arranging the length";
+        case StartStep::NoStreamFormat:
+            return "taking the stream format";
+    }
+    return "starting";
 }
 
 // The GStreamer error a failed start is reported as: where the fault lies decides the domain.
 StreamFailure Reported(const std::string& location, const StartResult& result) {
-    const std::string text = StartFailureText(location, result);
+    StreamFailure failure{GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT,
+                          StartFailureText(location, result), StepName(result.failed)};
+    if (!result.element.empty()) {
+        failure.debug += std::string(", element <") + result.element + ">";
+    }
+    if (result.row > 0) {
+        failure.debug += " at " + std::to_string(result.row) + ":" + std::to_string(result.column);
+    }
     switch (result.failed) {
         case StartStep::DecoderLibrary:
-            return {GST_LIBRARY_ERROR, GST_LIBRARY_ERROR_INIT, text};
+            failure.domain = GST_LIBRARY_ERROR;
+            failure.code = GST_LIBRARY_ERROR_INIT;
+            break;
         case StartStep::PlaylistUnreadable:
-            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, text};
-        case StartStep::PlaylistRefused:
-            return {GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE, text};
         case StartStep::SampleFile:
-            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, text};
+            failure.domain = GST_RESOURCE_ERROR;
+            failure.code = GST_RESOURCE_ERROR_OPEN_READ;
+            break;
+        case StartStep::PlaylistRefused:
+            failure.code = GST_STREAM_ERROR_WRONG_TYPE;
+            break;
         case StartStep::LengthNotCovered:
-            return {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SETTINGS, text};
+            failure.domain = GST_RESOURCE_ERROR;
+            failure.code = GST_RESOURCE_ERROR_SETTINGS;
+            break;
         case StartStep::NoStreamFormat:
         case StartStep::None:
             break;
     }
-    return {GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, text};
+    return failure;
 }
 
 }  // namespace
@@ -49,11 +80,15 @@ bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& fail
     location = settings.location;
     if (location.empty()) {
         failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
-                   "no playlist to play: set the location property"};
+                   "no playlist to play: set the location property", "no location"};
         return false;
     }
+    // Only 0 asks for the playlist's default: a length shorter than the engine's unit is one.
     const REFERENCE_TIME presetDuration =
-        static_cast<REFERENCE_TIME>(settings.duration / kNanosecondsPerUnit);
+        settings.duration == 0
+            ? 0
+            : std::max<REFERENCE_TIME>(
+                  1, static_cast<REFERENCE_TIME>(settings.duration / kNanosecondsPerUnit));
     const StartResult started =
         engine.Start(platform::AnsiToWide(location).c_str(), presetDuration, 0);
     if (started.failed != StartStep::None) {
@@ -69,8 +104,18 @@ bool PlaylistStream::Start(const PlaylistSettings& settings, StreamFailure& fail
     return true;
 }
 
+std::uint64_t PlaylistStream::EndFrame() const {
+    // The engine ends the piece after the whole frames of its requested duration.
+    return gst_util_uint64_scale_int(static_cast<guint64>(engine.RequestedDuration()),
+                                     static_cast<gint>(rate), static_cast<gint>(kUnitsPerSecond));
+}
+
 GstClockTime PlaylistStream::Length() const {
-    return static_cast<GstClockTime>(engine.RequestedDuration()) * kNanosecondsPerUnit;
+    return FrameTime(EndFrame(), rate);
+}
+
+std::string PlaylistStream::UnheardOutro() const {
+    return UnheardOutroWarning(engine);
 }
 
 PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& failure) {
@@ -80,7 +125,7 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
         return Next::Failure;
     }
     if (ended) {
-        return Next::End;
+        return discont ? Next::EmptySegment : Next::End;
     }
     untouched = false;
     const std::size_t bytesPerFrame =
@@ -102,7 +147,8 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
             // What was delivered before goes out first.
             failed = true;
             deferredFailure = {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE,
-                               PlaybackFailure(location, static_cast<double>(at) / rate)};
+                               PlaybackFailure(location, static_cast<double>(at) / rate),
+                               "producing a block"};
             break;
         }
         if (delivery != Pcm16Delivery::Delivered) {
@@ -117,7 +163,10 @@ PlaylistStream::Next PlaylistStream::Produce(GstBuffer*& buffer, StreamFailure& 
     if (frames == 0) {
         gst_buffer_unref(buffer);
         buffer = nullptr;
-        return failed ? Produce(buffer, failure) : Next::End;
+        if (failed) {
+            return Produce(buffer, failure);
+        }
+        return discont ? Next::EmptySegment : Next::End;
     }
     gst_buffer_set_size(buffer, static_cast<gssize>(frames * bytesPerFrame));
     const GstClockTime begin = FrameTime(nextFrame, rate);
@@ -148,22 +197,21 @@ Pcm16Delivery PlaylistStream::NextBlock(std::uint8_t* out, std::int64_t& values)
 
 bool PlaylistStream::Seek(GstClockTime start, GstClockTime stop, StreamFailure& failure) {
     const REFERENCE_TIME target = static_cast<REFERENCE_TIME>(start / kNanosecondsPerUnit);
-    // The element refuses a start beyond the end before it flushes; the end itself ends.
+    // The segment's duration keeps a start at the end at most; there the piece is over.
     const bool atEnd = start >= Length();
     // The opening segment starts where the engine already stands.
     const bool moves = !atEnd && !(untouched && start == 0);
     if (moves && !engine.Seek(target)) {
         failed = true;
-        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK, SeekFailure(engine, target)};
+        failure = {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK, SeekFailure(engine, target),
+                   "seeking"};
         return false;
     }
     failed = false;
     ended = atEnd;
     untouched = false;
-    nextFrame = gst_util_uint64_scale_int(start, static_cast<gint>(rate), GST_SECOND);
-    stopFrame = GST_CLOCK_TIME_IS_VALID(stop)
-                    ? gst_util_uint64_scale_int_ceil(stop, static_cast<gint>(rate), GST_SECOND)
-                    : UINT64_MAX;
+    nextFrame = FrameAt(start, rate);
+    stopFrame = GST_CLOCK_TIME_IS_VALID(stop) ? FramesBefore(stop, rate) : UINT64_MAX;
     discont = true;
     return true;
 }

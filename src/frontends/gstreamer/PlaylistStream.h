@@ -22,23 +22,30 @@ struct StreamFailure {
     GQuark domain = 0;
     gint code = 0;
     std::string text;
+    std::string debug;  // for the developer: which step failed, on what
 };
 
 class PlaylistStream {
   public:
-    enum class Next { Buffer, End, Failure };
+    // EmptySegment: the stream ends where the segment starts, before any buffer.
+    enum class Next { Buffer, End, EmptySegment, Failure };
 
     // Loads the playlist and starts the piece; false with failure filled.
     bool Start(const PlaylistSettings& settings, StreamFailure& failure);
 
     std::uint32_t Channels() const { return channels; }
     std::uint32_t Rate() const { return rate; }
+    // The frame the piece ends at, and its time: where the stream ends.
+    std::uint64_t EndFrame() const;
     GstClockTime Length() const;
+    // The author's warning when the length stops the piece before its outro; empty otherwise.
+    std::string UnheardOutro() const;
     const ScalableAudioDocument& Document() const { return engine.Document(); }
     void DeliverFloats(bool floats) { floatValues = floats; }
 
-    // The next blocks as one buffer stamped from the sample count; End at the requested length
-    // or at the segment's stop, Failure with failure filled (empty when it was told already).
+    // The next blocks as one buffer stamped from the sample count; End (or EmptySegment) at the
+    // requested length or at the segment's stop, Failure with failure filled (empty when it was
+    // told already).
     Next Produce(GstBuffer*& buffer, StreamFailure& failure);
 
     // Moves the piece to start (and its end to stop, GST_CLOCK_TIME_NONE for none); false with

@@ -40,15 +40,16 @@ std::string StartFailureText(const std::string& path, const StartResult& result)
 }
 
 std::string SeekFailure(const CLuSeamlessEngine& engine, REFERENCE_TIME start) {
-    return "cannot start at " + FormatSeconds(start) + ": the arranged piece lasts " +
-           FormatSeconds(engine.Arranged().total) + ", or the file there is damaged";
+    const std::wstring file = engine.SampleFileAt(start);
+    if (file.empty()) {
+        return "cannot start at " + FormatSeconds(start) + ": the arranged piece lasts " +
+               FormatSeconds(engine.Arranged().total);
+    }
+    return "cannot start at " + FormatSeconds(start) + ": " + DisplayPath(file) +
+           " cannot be played from there; it is missing or damaged";
 }
 
 std::string PlaybackFailure(const std::string& path, double seconds) {
     return "playback failed at " + FormatSecondsValue(seconds) + " (see 'luseamless check " + path +
            "')";
-}
-
-std::string SeekBeyondEnd(REFERENCE_TIME start, REFERENCE_TIME length) {
-    return "cannot start at " + FormatSeconds(start) + ": the piece lasts " + FormatSeconds(length);
 }

@@ -14,6 +14,3 @@ std::string SeekFailure(const CLuSeamlessEngine& engine, REFERENCE_TIME start);
 
 // ProduceBlock failed after the piece had reached seconds.
 std::string PlaybackFailure(const std::string& path, double seconds);
-
-// A start position past the end of a piece of length.
-std::string SeekBeyondEnd(REFERENCE_TIME start, REFERENCE_TIME length);

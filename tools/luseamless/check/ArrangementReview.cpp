@@ -6,56 +6,50 @@
 #include <cstdlib>
 
 #include "Arrangement.h"
+#include "DocumentNames.h"
 #include "ReferenceTime.h"
 #include "Seconds.h"
 
 namespace {
 
-// How the filter reads a meta-information duration: strtod of the text, infinity as 0.
-struct DurationText {
+// A duration entry of the meta-information, and the seconds the document takes from it.
+struct DurationEntry {
     bool present = false;
     std::string text;
     double seconds = 0.0;
-    bool number = false;    // the text begins with a number
-    bool complete = false;  // nothing but white space follows it
 };
 
-DurationText ReadDurationText(const ScalableAudioDocument& document, const char* key) {
-    DurationText d;
-    auto entry = document.MetaInfoTable.find(key);
-    if (entry == document.MetaInfoTable.end() || entry->second.empty()) {
-        return d;
+DurationEntry ReadDurationEntry(const ScalableAudioDocument& document, const char* key,
+                                double seconds) {
+    if (document.LookupMetaInfo(key, nullptr, 0) < 0) {
+        return {};
     }
-    d.present = true;
-    d.text = entry->second;
+    return {true, document.MetaInfoTable.at(key), seconds};
+}
+
+// Warnings about a duration text the filter reads otherwise than written: where the number it
+// begins with ends, and whether that overflows, are facts of the text beside the seconds taken.
+void ReviewDurationText(const std::string& where, const char* key, const DurationEntry& d,
+                        Findings& findings) {
+    const std::string quoted = std::string(key) + " \"" + d.text + "\"";
     char* end = nullptr;
-    d.seconds = std::strtod(d.text.c_str(), &end);
-    d.number = end != d.text.c_str();
+    const double written = std::strtod(d.text.c_str(), &end);
+    if (end == d.text.c_str()) {
+        findings.Warning(where, quoted + " is not a number; the filter takes 0 s");
+        return;
+    }
+    if (std::isinf(written)) {
+        findings.Warning(where, quoted + " is too large; the filter takes 0 s");
+        return;
+    }
     while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end))) {
         ++end;
     }
-    d.complete = d.number && *end == '\0';
-    return d;
-}
-
-// Warnings about a duration text the filter reads otherwise than written; the seconds it uses.
-double ReviewDurationText(const std::string& where, const char* key, const DurationText& d,
-                          Findings& findings) {
-    const std::string quoted = std::string(key) + " \"" + d.text + "\"";
-    if (!d.number) {
-        findings.Warning(where, quoted + " is not a number; the filter takes 0 s");
-        return 0.0;
-    }
-    if (std::isinf(d.seconds)) {
-        findings.Warning(where, quoted + " is too large; the filter takes 0 s");
-        return 0.0;
-    }
-    if (!d.complete) {
+    if (*end != '\0') {
         char seconds[32];
         std::snprintf(seconds, sizeof(seconds), "%g", d.seconds);
         findings.Warning(where, quoted + " reads as " + seconds + " s; the rest is ignored");
     }
-    return d.seconds;
 }
 
 std::string ShortfallReason(const PieceMaterial& material, double seconds) {
@@ -108,39 +102,42 @@ void ReviewArrangement(const std::string& path, const ScalableAudioDocument& loa
         }
     }
 
-    const DurationText duration = ReadDurationText(document, "DefaultDuration");
-    double seconds = 0.0;
+    const DurationEntry duration =
+        ReadDurationEntry(document, kDefaultDurationEntry, document.GetDefaultDuration());
+    const std::string durationName = kDefaultDurationEntry;
     if (!duration.present) {
-        findings.Warning(path,
-                         "there is no DefaultDuration: a host that sets no length gets a "
-                         "piece of 0 s, which is silent");
+        findings.Warning(path, "there is no " + durationName +
+                                   ": a host that sets no length gets a piece of 0 s, which is "
+                                   "silent");
     } else {
-        seconds = ReviewDurationText(path, "DefaultDuration", duration, findings);
-        if (!(seconds > 0.0) && !std::isnan(seconds)) {
-            findings.Warning(path,
-                             "DefaultDuration is 0 s or less: a host that sets no length "
-                             "gets a silent piece");
+        ReviewDurationText(path, kDefaultDurationEntry, duration, findings);
+        if (!(duration.seconds > 0.0) && !std::isnan(duration.seconds)) {
+            findings.Warning(path, durationName +
+                                       " is 0 s or less: a host that sets no length gets a "
+                                       "silent piece");
         }
     }
-    if (!Arrangeable(material, seconds)) {
-        findings.Refusal(path, "the default duration (DefaultDuration \"" + duration.text +
-                                   "\") cannot be arranged: " + ShortfallReason(material, seconds) +
-                                   "; the filter refuses the playlist");
+    if (!Arrangeable(material, duration.seconds)) {
+        findings.Refusal(
+            path, "the default duration (" + durationName + " \"" + duration.text +
+                      "\") cannot be arranged: " + ShortfallReason(material, duration.seconds) +
+                      "; the filter refuses the playlist");
     }
 
-    const DurationText fading = ReadDurationText(document, "DefaultFadingDuration");
+    const DurationEntry fading = ReadDurationEntry(document, kDefaultFadingDurationEntry,
+                                                   document.GetDefaultFadingDuration());
+    const std::string fadingName = kDefaultFadingDurationEntry;
     if (fading.present) {
-        const double fade = ReviewDurationText(path, "DefaultFadingDuration", fading, findings);
+        ReviewDurationText(path, kDefaultFadingDurationEntry, fading, findings);
         REFERENCE_TIME fadeTime = 0;
-        if (!SecondsToReferenceTime(fade, fadeTime)) {
-            findings.Refusal(path, "DefaultFadingDuration \"" + fading.text +
+        if (!SecondsToReferenceTime(fading.seconds, fadeTime)) {
+            findings.Refusal(path, fadingName + " \"" + fading.text +
                                        "\" is not a usable time: the filter refuses the playlist");
-        } else if (fade < 0.0) {
-            findings.Warning(path, "DefaultFadingDuration is negative: the piece is not faded");
-        } else if (seconds > 0.0 && fade > seconds) {
-            findings.Warning(path,
-                             "DefaultFadingDuration is longer than DefaultDuration: the "
-                             "piece starts below full level");
+        } else if (fading.seconds < 0.0) {
+            findings.Warning(path, fadingName + " is negative: the piece is not faded");
+        } else if (duration.seconds > 0.0 && fading.seconds > duration.seconds) {
+            findings.Warning(path, fadingName + " is longer than " + durationName +
+                                       ": the piece starts below full level");
         }
     }
 }

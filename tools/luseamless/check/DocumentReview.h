@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Findings.h"
+#include "LoadDiagnostics.h"
 #include "ScalableAudioDocument.h"
 
 // Where the elements behind the loaded tables stand, as "playlist.xml:row:column".
@@ -17,8 +18,18 @@ struct DocumentLocations {
     std::vector<std::string> sequences;       // one per SequenceList entry
 };
 
-// Hears a load of the document at path into loading: the loader's refusal becomes a finding,
-// and what it loaded is reviewed.
-std::unique_ptr<LoadDiagnostics> DocumentReviewer(const std::string& path,
-                                                  const ScalableAudioDocument& loading,
-                                                  DocumentLocations& locations, Findings& findings);
+// Hears a load of the document at path and turns what the loader tells into findings.
+class DocumentReview : public LoadDiagnostics {
+  public:
+    void Loaded(const TiXmlElement&) override { heardLoad = true; }
+    // Whether the loader took the document.
+    bool HeardLoad() const { return heardLoad; }
+    // After a load that succeeded, into loaded.
+    virtual void Finish(const ScalableAudioDocument& loaded) = 0;
+
+  private:
+    bool heardLoad = false;
+};
+
+std::unique_ptr<DocumentReview> ReviewDocument(const std::string& path,
+                                               DocumentLocations& locations, Findings& findings);

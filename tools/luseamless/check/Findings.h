@@ -23,6 +23,8 @@ class Findings {
     void Warning(const std::string& where, const std::string& text) {
         all.push_back({false, false, where, text});
     }
+    // Adds every finding of more after these.
+    void Append(const Findings& more) { all.insert(all.end(), more.all.begin(), more.all.end()); }
     const std::vector<Finding>& All() const { return all; }
     int ErrorCount() const;
     int WarningCount() const;

@@ -7,7 +7,7 @@
 Findings ReviewPlaylist(const std::string& path) {
     ScalableAudioDocument loaded;
     PlaylistReviewer reviewer(path, loaded);
-    loaded.LoadDocument(WidePath(path).c_str(), &reviewer);
+    loaded.LoadDocument(WidePath(path).c_str(), reviewer.Listener());
     return reviewer.Finish();
 }
 
@@ -15,19 +15,11 @@ PlaylistReviewer::PlaylistReviewer(const std::string& playlist,
                                    const ScalableAudioDocument& loading)
     : path(playlist),
       document(loading),
-      documentReview(DocumentReviewer(path, loading, locations, findings)) {}
-
-void PlaylistReviewer::Refused(const LoadRefusal& refusal) {
-    documentReview->Refused(refusal);
-}
-
-void PlaylistReviewer::Loaded(const TiXmlElement& root) {
-    loaded = true;
-    documentReview->Loaded(root);
-}
+      documentReview(ReviewDocument(path, locations, findings)) {}
 
 Findings PlaylistReviewer::Finish() {
-    if (loaded) {
+    if (documentReview->HeardLoad()) {
+        documentReview->Finish(document);
         ReviewSampleFiles(document, findings);
         ReviewArrangement(path, document, locations, findings);
     }

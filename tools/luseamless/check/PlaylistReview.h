@@ -12,11 +12,10 @@ Findings ReviewPlaylist(const std::string& path);
 
 // The same review of a load made by someone else: it hears the load into loading, then
 // reviews what was loaded.
-class PlaylistReviewer : public LoadDiagnostics {
+class PlaylistReviewer {
   public:
     PlaylistReviewer(const std::string& path, const ScalableAudioDocument& loading);
-    void Refused(const LoadRefusal& refusal) override;
-    void Loaded(const TiXmlElement& root) override;
+    LoadDiagnostics* Listener() { return documentReview.get(); }
     // After the load.
     Findings Finish();
 
@@ -25,6 +24,5 @@ class PlaylistReviewer : public LoadDiagnostics {
     const ScalableAudioDocument& document;
     DocumentLocations locations;
     Findings findings;
-    std::unique_ptr<LoadDiagnostics> documentReview;
-    bool loaded = false;
+    std::unique_ptr<DocumentReview> documentReview;
 };

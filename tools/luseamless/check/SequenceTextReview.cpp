@@ -10,9 +10,9 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-SequenceTextReading ReviewSequenceText(const std::string& text) {
+SequenceTextReading ReviewSequenceText(const std::string& text, const std::vector<SampleId>& read) {
     SequenceTextReading reading;
-    reading.read = ReadSequenceText(text);
+    reading.read = read;
     reading.singleSeparators = true;
     std::size_t at = 0;
     std::size_t previousEnd = 0;

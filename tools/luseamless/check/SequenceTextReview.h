@@ -1,6 +1,6 @@
 #pragma once
-// Sequence text as the filter reads it (each id's width inferred from its value) against the
-// ids its author wrote.
+// Sequence text against the ids its author wrote in it, beside the ids the loader read from it
+// (each id's width inferred from its value).
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ struct SequenceTextReading {
     std::string suggestion;  // the written ids joined by commas
 };
 
-SequenceTextReading ReviewSequenceText(const std::string& text);
+SequenceTextReading ReviewSequenceText(const std::string& text, const std::vector<SampleId>& read);
 
 // "1 2 0 3", or "no ids"
 std::string IdList(const std::vector<SampleId>& ids);

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <limits>
 
+#include "DocumentNames.h"
 #include "LuSeamlessEngine.h"
 #include "PlaylistLoading.h"
 #include "ScratchFolder.h"
 #include "ToolErrors.h"
+#include "XmlMarkup.h"
 
 namespace {
 
@@ -24,9 +26,14 @@ std::string WriteOneSamplePlaylist(const authoring::ScratchFolder& scratch,
     }
     const std::string playlist = scratch.File("sample.xml");
     std::ofstream out(playlist, std::ios::binary);
-    out << "<QuorScalableAudio><MetaInfo><DefaultFadingDuration>0</DefaultFadingDuration>"
-           "</MetaInfo><SampleCollection dir=\".\"><Intro>1</Intro><Outro>1</Outro>"
-           "<Sample id=\"1\">sample.aac</Sample></SampleCollection></QuorScalableAudio>";
+    out << XmlElement(
+        kRootElement,
+        XmlElement(kMetaInfoElement, XmlElement(kDefaultFadingDurationEntry, "0")) +
+            XmlElement(
+                kSampleCollectionElement,
+                XmlElement(kIntroElement, "1") + XmlElement(kOutroElement, "1") +
+                    XmlElement(kSampleElement, "sample.aac", XmlAttribute(kIdAttribute, "1")),
+                XmlAttribute(kDirAttribute, ".")));
     if (!out.flush()) {
         throw CommandFailure("cannot play " + path + ": cannot write a temporary playlist");
     }

@@ -31,12 +31,13 @@ void ThrowIfFailed(const std::string& path, const StartResult& result, PlaylistR
 
 void LoadPlaylist(CLuSeamlessEngine& engine, const std::string& path) {
     PlaylistReviewer reviewer(path, engine.Document());
-    ThrowIfFailed(path, engine.Load(WidePath(path).c_str(), &reviewer), reviewer);
+    ThrowIfFailed(path, engine.Load(WidePath(path).c_str(), reviewer.Listener()), reviewer);
 }
 
 void StartPlaylist(CLuSeamlessEngine& engine, const std::string& path,
                    REFERENCE_TIME presetDuration) {
     PlaylistReviewer reviewer(path, engine.Document());
-    ThrowIfFailed(path, engine.Start(WidePath(path).c_str(), presetDuration, 0, &reviewer),
+    ThrowIfFailed(path,
+                  engine.Start(WidePath(path).c_str(), presetDuration, 0, reviewer.Listener()),
                   reviewer);
 }

@@ -3,7 +3,6 @@
 
 #include "Commands.h"
 #include "FailureReasons.h"
-#include "OutroEnding.h"
 #include "OutroWarning.h"
 #include "PinDelivery.h"
 #include "PlaybackFailures.h"
@@ -75,8 +74,7 @@ class FrameWriter {
 };
 
 void WarnIfOutroUnheard(const CLuSeamlessEngine& engine) {
-    const std::string warning = OutroWarning(
-        FindOutroEnding(engine.Material(), engine.RequestedDuration()), engine.RequestedDuration());
+    const std::string warning = UnheardOutroWarning(engine);
     if (!warning.empty()) {
         std::fprintf(stderr, "luseamless: warning: %s\n", warning.c_str());
     }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "DocumentNames.h"
+#include "XmlMarkup.h"
+
 namespace {
 
 std::string Escaped(const std::string& text) {
@@ -39,34 +42,38 @@ std::string SecondsText(double seconds) {
     return s;
 }
 
-std::string Element(const std::string& name, const std::string& text) {
-    return "<" + name + ">" + text + "</" + name + ">";
-}
-
 }  // namespace
 
 std::string SplitPlaylistText(const SplitPlan& plan, const PlaylistFacts& facts) {
-    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuorScalableAudio>\n";
-    doc += "  <MetaInfo>\n";
+    std::string doc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + XmlStartTag(kRootElement) + "\n";
+    doc += "  " + XmlStartTag(kMetaInfoElement) + "\n";
     if (!facts.title.empty()) {
-        doc += "    " + Element("Title", Escaped(facts.title)) + "\n";
+        doc += "    " + XmlElement("Title", Escaped(facts.title)) + "\n";
     }
-    doc += "    " + Element("DefaultDuration", SecondsText(facts.defaultDuration)) + "\n";
-    doc += "    " + Element("DefaultFadingDuration", SecondsText(facts.fadingDuration)) + "\n";
-    doc += "  </MetaInfo>\n  <SampleCollection dir=\".\">\n";
-    doc += "    " + Element("Intro", std::to_string(plan.intro)) + "\n";
-    doc += "    " + Element("Outro", std::to_string(plan.outro)) + "\n";
+    doc += "    " + XmlElement(kDefaultDurationEntry, SecondsText(facts.defaultDuration)) + "\n";
+    doc +=
+        "    " + XmlElement(kDefaultFadingDurationEntry, SecondsText(facts.fadingDuration)) + "\n";
+    doc += "  " + XmlEndTag(kMetaInfoElement) + "\n";
+    doc += "  " + XmlStartTag(kSampleCollectionElement, XmlAttribute(kDirAttribute, ".")) + "\n";
+    doc += "    " + XmlElement(kIntroElement, std::to_string(plan.intro)) + "\n";
+    doc += "    " + XmlElement(kOutroElement, std::to_string(plan.outro)) + "\n";
     for (const Segment& s : plan.segments) {
-        doc += "    <Sample id=\"" + std::to_string(s.id) + "\">" + Escaped(s.file) + "</Sample>\n";
+        doc += "    " +
+               XmlElement(kSampleElement, Escaped(s.file),
+                          XmlAttribute(kIdAttribute, std::to_string(s.id))) +
+               "\n";
     }
-    doc += "  </SampleCollection>\n  <SequenceCollection>\n";
+    doc += "  " + XmlEndTag(kSampleCollectionElement) + "\n";
+    doc += "  " + XmlStartTag(kSequenceCollectionElement) + "\n";
     for (const std::vector<int>& sequence : plan.sequences) {
         std::string ids;
         for (int id : sequence) {
             ids += (ids.empty() ? "" : ",") + std::to_string(id);
         }
-        doc += "    " + Element("Sequence", ids) + "\n";
+        doc += "    " + XmlElement(kSequenceElement, ids) + "\n";
     }
-    doc += "  </SequenceCollection>\n</QuorScalableAudio>\n";
+    doc += "  " + XmlEndTag(kSequenceCollectionElement) + "\n";
+    doc += XmlEndTag(kRootElement) + "\n";
     return doc;
 }

@@ -1,6 +1,6 @@
 #include "OutroWarning.h"
 
-#include "Seconds.h"
+#include "DisplayText.h"
 
 namespace {
 
@@ -30,4 +30,9 @@ std::string OutroWarning(const OutroEnding& e, REFERENCE_TIME requested) {
     }
     return "the piece ends at " + FormatSeconds(requested) + ", before the outro begins at " +
            FormatSeconds(e.outroStart) + ", so the outro is never heard; " + NearestLengths(e);
+}
+
+std::string UnheardOutroWarning(const CLuSeamlessEngine& engine) {
+    const REFERENCE_TIME requested = engine.RequestedDuration();
+    return OutroWarning(FindOutroEnding(engine.Material(), requested), requested);
 }

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "LuSeamlessEngine.h"
 #include "OutroEnding.h"
 
 // Empty when the request ends inside the outro or at its end.
 std::string OutroWarning(const OutroEnding& ending, REFERENCE_TIME requested);
+
+// The same for the piece the engine has arranged.
+std::string UnheardOutroWarning(const CLuSeamlessEngine& engine);
