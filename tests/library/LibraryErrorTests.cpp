@@ -293,9 +293,9 @@ TEST(PlaybackThroughLibrary, AFileTakenAwayEndsTheReadsWithTheReason) {
 
     // A seek into the missing file fails; one before it plays on.
     EXPECT_EQ(luseamless_seek_time(piece.Get(), Units("13")), LUSEAMLESS_ERROR_SEEK);
-    EXPECT_EQ(std::string(piece.Error()),
-              "cannot start at 13.000 s: the arranged piece lasts 24.000 s, or the file there is "
-              "damaged");
+    EXPECT_EQ(std::string(piece.Error()), "cannot start at 13.000 s: " + folder.File("loop-b.aac") +
+                                              " cannot be played from there; it is missing or "
+                                              "damaged");
     ASSERT_EQ(luseamless_seek_time(piece.Get(), Units("11")), LUSEAMLESS_OK);
     ASSERT_EQ(luseamless_read_s16(piece.Get(), values.data(), 3000, &count), LUSEAMLESS_OK);
     EXPECT_TRUE(

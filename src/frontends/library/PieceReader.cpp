@@ -159,7 +159,8 @@ Outcome PieceReader::SeekTime(REFERENCE_TIME time) {
                 "cannot start at " + FormatSeconds(time) + ": the piece begins at 0 s"};
     }
     if (time > Length()) {
-        return {LUSEAMLESS_ERROR_OUT_OF_RANGE, SeekBeyondEnd(time, Length())};
+        return {LUSEAMLESS_ERROR_OUT_OF_RANGE, "cannot start at " + FormatSeconds(time) +
+                                                   ": the piece lasts " + FormatSeconds(Length())};
     }
     return MoveTo(time);
 }
