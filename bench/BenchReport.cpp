@@ -203,9 +203,9 @@ void LoadRows(Table& table, const std::string& folder) {
     }
     const std::string goal = "≥ 1000 MB/s";
     for (int files : {10, 100, 1000}) {
-        const std::string name = "load/init_engine/files:" + std::to_string(files);
+        const std::string name = "load/engine_load/files:" + std::to_string(files);
         const auto seconds = Find(load, name);
-        const std::string label = "3. InitEngine, " + std::to_string(files) + " sample files";
+        const std::string label = "3. Load, " + std::to_string(files) + " sample files";
         if (!seconds || bytes[name] <= 0) {
             table.Missing(label, goal);
             continue;
@@ -253,7 +253,7 @@ void PeerRows(Table& table, const std::string& folder) {
     if (concat) {
         const double theirs = concat->value("seconds_median", 0.0);
         table.Row(
-            "5. Demo at 10 min: luseamless render vs ffmpeg -f concat of the play list's "
+            "5. Demo at 10 min: luseamless render vs ffmpeg -f concat of the arrangement's "
             "files + afade (16-bit WAV), wall time",
             Time(mine), Time(theirs), Fixed(mine / theirs, 2), concatGoal, mine / theirs <= 0.67);
     } else {

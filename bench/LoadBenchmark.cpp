@@ -1,5 +1,5 @@
-// InitEngine for documents of 10, 100 and 1,000 sample files, warm cache, as bytes of sample
-// files measured per second.
+// Loading documents of 10, 100 and 1,000 sample files, warm cache, as bytes of sample files
+// measured per second.
 #include <benchmark/benchmark.h>
 
 #include <exception>
@@ -9,26 +9,27 @@
 
 namespace {
 
-void InitEngine(benchmark::State& state) {
+void Load(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::wstring document;
     std::int64_t bytes = 0;
     try {
         document = bench::Widen(bench::ManyFilesDocument(count));
         bytes = bench::ManyFilesBytes(count);
-        // Reads every file once, so that the runs measure a warm cache.
-        CLuSeamlessEngine warmUp;
-        warmUp.InitEngine(document.c_str());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
     }
+    // Reads every file once, so that the runs measure a warm cache.
+    CLuSeamlessEngine warmUp;
+    if (warmUp.Load(document.c_str()).failed != StartStep::None) {
+        state.SkipWithError("Load failed");
+        return;
+    }
     for (auto _ : state) {
         CLuSeamlessEngine engine;
-        try {
-            engine.InitEngine(document.c_str());
-        } catch (const std::exception&) {
-            state.SkipWithError("InitEngine failed");
+        if (engine.Load(document.c_str()).failed != StartStep::None) {
+            state.SkipWithError("Load failed");
             return;
         }
     }
@@ -36,8 +37,8 @@ void InitEngine(benchmark::State& state) {
     state.counters["sample_bytes"] = static_cast<double>(bytes);
 }
 
-BENCHMARK(InitEngine)
-    ->Name("load/init_engine")
+BENCHMARK(Load)
+    ->Name("load/engine_load")
     ->ArgName("files")
     ->Args({10})
     ->Args({100})

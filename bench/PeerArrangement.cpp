@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "AdtsFrameReader.h"
 #include "BenchSamples.h"
+#include "ReferenceTime.h"
 #include "ScalableAudioDocument.h"
 #include "StartUpSamples.h"
 
@@ -23,8 +25,6 @@ namespace {
 
 // Per channel: what the engine leaves out of every file.
 constexpr long long kStartUpSamples = startup::kUndeliveredSamples;
-// One sample at 44.1 kHz in REFERENCE_TIME units; playing times are measured at this rate.
-constexpr double kUnitsPerSample = 10000000.0 / 44100.0;
 
 std::string NarrowPath(const std::wstring& folder, const std::string& file) {
     std::string path;
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     }
     const long long rate = bench::kSampleRate;
     const long long length =
-        static_cast<long long>(std::floor(arrangement.at("requested").get<double>() / 1e7 * rate));
+        FramesBefore(arrangement.at("requested").get<REFERENCE_TIME>(), bench::kSampleRate);
     const long long fade = static_cast<long long>(std::floor(std::stod(argv[3]) * rate));
 
     std::ofstream script(argv[4], std::ios::trunc);
@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     list << "ffconcat version 1.0\n";
     int inputs = 0;
     for (const auto& entry : arrangement.at("entries")) {
+        // Playing times are measured at one rate, whatever the files' own.
         const long long samples =
-            std::llround(entry.at("duration").get<double>() / kUnitsPerSample);
+            NearestFrames(entry.at("duration").get<REFERENCE_TIME>(), kMeasuringRate);
         if (samples <= 0) {
             continue;
         }

@@ -32,8 +32,12 @@ Piece* LoadedPiece(benchmark::State& state) {
     if (piece == nullptr) {
         try {
             auto loaded = std::make_unique<Piece>();
-            loaded->engine.InitEngine(bench::Widen(bench::PipelineDocument()).c_str());
-            loaded->files = bench::PlayListFiles(loaded->engine);
+            const std::wstring document = bench::Widen(bench::PipelineDocument());
+            if (loaded->engine.Load(document.c_str()).failed != StartStep::None) {
+                state.SkipWithError("cannot load the pipeline piece");
+                return nullptr;
+            }
+            loaded->files = bench::ArrangedFiles(loaded->engine);
             loaded->samplesPerChannel =
                 static_cast<std::int64_t>(kPieceSeconds * bench::kSampleRate);
             piece = std::move(loaded);

@@ -35,8 +35,13 @@ int main(int argc, char** argv) {
     try {
         const double seconds = std::stod(argv[2]);
         CLuSeamlessEngine engine;
-        engine.InitEngine(bench::Widen(bench::PipelineDocument()).c_str());
-        if (!engine.SetDurationSeconds(seconds)) {
+        if (engine.Load(bench::Widen(bench::PipelineDocument()).c_str()).failed !=
+            StartStep::None) {
+            std::cerr << "cannot load the pipeline piece\n";
+            return 1;
+        }
+        REFERENCE_TIME duration = 0;
+        if (!SecondsToReferenceTime(seconds, duration) || !engine.SetDuration(duration)) {
             std::cerr << "cannot arrange " << seconds << " s\n";
             return 1;
         }
@@ -45,7 +50,7 @@ int main(int argc, char** argv) {
         const std::int64_t result =
             mode == "engine"
                 ? MeasuredRunEngine(engine)
-                : MeasuredRunDirect(bench::PlayListFiles(engine), samplesPerChannel,
+                : MeasuredRunDirect(bench::ArrangedFiles(engine), samplesPerChannel,
                                     mode == "direct" ? bench::DirectOutput::kPlanarFloat
                                                      : bench::DirectOutput::kPcm16);
         if (result < 0) {

@@ -163,17 +163,12 @@ bool EncodeVariant(const Track& t, const Cuts& c, Context context, const std::st
 std::vector<float> Play(const std::string& playlist) {
     CLuSeamlessEngine engine;
     std::vector<float> played;
-    try {
-        engine.InitEngine(platform::AnsiToWide(playlist).c_str());
-    } catch (const std::exception&) {
+    if (engine.Load(platform::AnsiToWide(playlist).c_str()).failed != StartStep::None) {
         return played;
     }
-    const ScalableAudioDocument& d = engine.Document();
-    REFERENCE_TIME duration =
-        engine.SampleDuration(d.IntroSampleId) + engine.SampleDuration(d.OutroSampleId);
-    for (SampleId id : d.SequenceList.at(0)) {
-        duration += 2 * engine.SampleDuration(id);
-    }
+    const PieceMaterial& m = engine.Material();
+    const REFERENCE_TIME duration =
+        m.SampleDuration(m.intro) + m.SampleDuration(m.outro) + 2 * m.sequences.at(0).duration;
     if (!engine.SetDuration(duration) || !engine.StartPlayback()) {
         return played;
     }

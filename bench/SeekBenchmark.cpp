@@ -1,4 +1,4 @@
-// Seek to t inside a 60-second sample, with 1, 100 and 10,000 play-list entries before the
+// Seek to t inside a 60-second sample, with 1, 100 and 10,000 arranged entries before the
 // sample, and the first block played from there; against the floor of such a seek: opening the
 // file and a decoder, walking the frame headers to the frame that holds t, and decoding the
 // frame before it (the warm-up) and that frame.
@@ -16,18 +16,13 @@
 
 namespace {
 
-// The arrangement of a duration one unit into the long sample, played on to the long sample's
-// end, so that a block follows every target.
-struct SeekEngine : CLuSeamlessEngine {
-    void PlayOnTo(REFERENCE_TIME duration) { requestedDuration = duration; }
-};
-
 struct SeekPiece {
-    SeekEngine engine;
+    CLuSeamlessEngine engine;
     REFERENCE_TIME longSampleStart = 0;
 };
 
-// A started piece whose play list holds `entries` short samples before the long one.
+// A started piece whose arrangement holds `entries` short samples before the long one, and the
+// outro after it, so that a block follows every target.
 SeekPiece* StartedPiece(benchmark::State& state, std::int64_t entries) {
     static std::map<std::int64_t, std::unique_ptr<SeekPiece>> pieces;
     auto& piece = pieces[entries];
@@ -36,17 +31,22 @@ SeekPiece* StartedPiece(benchmark::State& state, std::int64_t entries) {
     }
     try {
         auto started = std::make_unique<SeekPiece>();
-        SeekEngine& engine = started->engine;
-        engine.InitEngine(bench::Widen(bench::SeekDocument()).c_str());
-        const REFERENCE_TIME shortSample = engine.SampleDuration(engine.Document().IntroSampleId);
-        started->longSampleStart = entries * shortSample;
-        if (!engine.SetDuration(started->longSampleStart + 1) ||
-            engine.GetPlayList().size() != static_cast<std::size_t>(entries) + 1 ||
-            engine.GetPlayList().back() != bench::kLongSample) {
+        CLuSeamlessEngine& engine = started->engine;
+        const std::wstring document = bench::Widen(bench::SeekDocument(static_cast<int>(entries)));
+        if (engine.Load(document.c_str()).failed != StartStep::None) {
+            state.SkipWithError("cannot load the seek piece");
+            return nullptr;
+        }
+        const PieceMaterial& material = engine.Material();
+        const REFERENCE_TIME shortSample = material.SampleDuration(material.intro);
+        const auto longEntry = static_cast<std::size_t>(entries);
+        if (!engine.SetDuration(2 * shortSample + material.sequences.at(0).duration) ||
+            engine.Arranged().entries.size() != longEntry + 2 ||
+            engine.Arranged().entries[longEntry].sampleId != bench::kLongSample) {
             state.SkipWithError("cannot arrange the seek piece");
             return nullptr;
         }
-        engine.PlayOnTo(started->longSampleStart + engine.SampleDuration(bench::kLongSample));
+        started->longSampleStart = engine.Arranged().entries[longEntry].start;
         if (!engine.StartPlayback()) {
             state.SkipWithError("cannot start the seek piece");
             return nullptr;
@@ -88,7 +88,7 @@ void Floor(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    if (!library.LoadDecoderLibrary()) {
+    if (library.LoadDecoderLibrary() != DecoderBinding::Bound) {
         state.SkipWithError("cannot load the decoder library");
         return;
     }

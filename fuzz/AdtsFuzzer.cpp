@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!reader->SkipFrame(length, count) && !reader->TakeFrame(frame.get(), length, count));
     reader->Close();
 
-    REFERENCE_TIME expected = static_cast<REFERENCE_TIME>(std::floor(
-        static_cast<double>(samples - startup::kUndeliveredSamples) * 226.75736961451247 + 0.5));
+    // Rounded to the nearest unit; files shorter than their start-up measure below 0.
+    const double units = static_cast<double>(samples - startup::kUndeliveredSamples) *
+                         static_cast<double>(kUnitsPerSecond) / kMeasuringRate;
+    const auto expected = static_cast<REFERENCE_TIME>(std::floor(units + 0.5));
     FUZZ_CHECK(MeasureFileDuration(path) == expected);
     return 0;
 }

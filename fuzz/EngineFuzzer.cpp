@@ -4,13 +4,10 @@
 //
 // Besides the sanitizers' checks, every delivered block must lie in the decoder's output, carry
 // the stream's format and never reach beyond the end of the requested duration.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,8 +79,7 @@ REFERENCE_TIME TenthsOfMilliseconds(std::uint16_t argument) {
 
 // Values of all channels up to time t, counted in whole sample frames.
 std::int64_t Values(REFERENCE_TIME t, std::uint32_t rate, std::uint32_t channels) {
-    double frames = std::floor(static_cast<double>(t) / 10000000.0 * rate);
-    return static_cast<std::int64_t>(frames) * channels;
+    return FramesBefore(t, rate) * channels;
 }
 
 // Plays the piece and checks each block against what has been delivered since the position was
@@ -141,16 +137,8 @@ class EngineRun {
     std::vector<std::int16_t> pcm;
 };
 
-REFERENCE_TIME PieceLength(const CLuSeamlessEngine& engine) {
-    REFERENCE_TIME total = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        total += engine.SampleDuration(id);
-    }
-    return total;
-}
-
 REFERENCE_TIME SeekTarget(const CLuSeamlessEngine& engine, std::uint16_t argument) {
-    REFERENCE_TIME total = PieceLength(engine);
+    const REFERENCE_TIME total = engine.Arranged().total;
     if (argument > 0xFF00) {
         const REFERENCE_TIME extremes[] = {total, total - 1, -1,
                                            std::numeric_limits<REFERENCE_TIME>::min(),
@@ -161,12 +149,9 @@ REFERENCE_TIME SeekTarget(const CLuSeamlessEngine& engine, std::uint16_t argumen
 }
 
 REFERENCE_TIME BoundaryTarget(const CLuSeamlessEngine& engine, std::uint16_t argument) {
-    const std::vector<SampleId>& playList = engine.GetPlayList();
-    std::size_t entry = playList.empty() ? 0 : (argument & 0xFF) % playList.size();
-    REFERENCE_TIME start = 0;
-    for (std::size_t i = 0; i < entry; ++i) {
-        start += engine.SampleDuration(playList[i]);
-    }
+    const std::vector<ArrangedEntry>& entries = engine.Arranged().entries;
+    const REFERENCE_TIME start =
+        entries.empty() ? 0 : entries[(argument & 0xFF) % entries.size()].start;
     return start + static_cast<std::int8_t>(argument >> 8);
 }
 
@@ -220,10 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EngineInput input = ReadEngineInput(data, size);
     std::wstring path = WritePlaylist(input);
     CLuSeamlessEngine engine;
-    try {
-        engine.InitEngine(path.c_str());
-    } catch (const std::runtime_error& error) {
-        FUZZ_CHECK(std::strcmp(error.what(), "Error") == 0);
+    const StartResult loaded = engine.Load(path.c_str());
+    if (loaded.failed != StartStep::None) {
+        // Loading never starts playback, so it never finds a stream without a format.
+        FUZZ_CHECK(!loaded.Started() && !engine.Started());
         return 0;
     }
     Run(engine, input);

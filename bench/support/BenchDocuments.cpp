@@ -49,16 +49,20 @@ std::string LongSampleFile() {
     return ToneFile("long-60s.aac", Samples(60.0), 2);
 }
 
-std::string SeekDocument() {
+std::string SeekDocument(int entries) {
     ToneFile("short-0.5s.aac", Samples(0.5), 9);
     LongSampleFile();
     DocumentOutline outline;
     outline.samples = {{1, "short-0.5s.aac"}, {kLongSample, "long-60s.aac"}};
     outline.intro = 1;
-    outline.outro = kLongSample;
-    outline.sequences = {"1,"};
+    outline.outro = 1;
+    std::string sequence;
+    for (int i = 1; i < entries; ++i) {
+        sequence += "1,";
+    }
+    outline.sequences = {sequence + std::to_string(kLongSample) + ","};
     outline.defaultDuration = 60;
-    return WriteDocument("seek.xml", outline);
+    return WriteDocument("seek-" + std::to_string(entries) + ".xml", outline);
 }
 
 std::string ManyFilesDocument(int count) {
@@ -91,13 +95,13 @@ std::int64_t ManyFilesBytes(int count) {
     return bytes;
 }
 
-std::vector<std::string> PlayListFiles(const CLuSeamlessEngine& engine) {
+std::vector<std::string> ArrangedFiles(const CLuSeamlessEngine& engine) {
     std::vector<std::string> files;
     const ScalableAudioDocument& document = engine.Document();
-    for (SampleId id : engine.GetPlayList()) {
-        auto entry = document.SampleTable.find(id);
+    for (const ArrangedEntry& arranged : engine.Arranged().entries) {
+        auto entry = document.SampleTable.find(arranged.sampleId);
         if (entry == document.SampleTable.end()) {
-            throw std::runtime_error("play list names an unknown sample");
+            throw std::runtime_error("the arrangement names an unknown sample");
         }
         files.push_back(CacheFolder() + entry->second);
     }

@@ -11,9 +11,10 @@ namespace bench {
 // Intro, three loops in two sequences and an outro; arranged to 10 minutes with a 10 s fade.
 std::string PipelineDocument();
 
-// A short sample (0.5 s, id 1) as intro and only sequence, and a 60 s sample (id 2) as outro:
-// an arrangement of n × 0.5 s (plus one unit) puts n entries before the long sample.
-std::string SeekDocument();
+// A short sample (0.5 s, id 1) as intro and outro, and one sequence of entries - 1 short ones
+// and a 60 s sample (id 2): arranged for intro, sequence and outro together, the long sample
+// comes after `entries` short ones.
+std::string SeekDocument(int entries);
 constexpr SampleId kLongSample = 2;
 std::string LongSampleFile();
 
@@ -22,7 +23,7 @@ std::string ManyFilesDocument(int count);
 // The bytes of the sample files it names.
 std::int64_t ManyFilesBytes(int count);
 
-// The sample files of the engine's play list, in order.
-std::vector<std::string> PlayListFiles(const CLuSeamlessEngine& engine);
+// The sample files of the engine's arranged entries, in order.
+std::vector<std::string> ArrangedFiles(const CLuSeamlessEngine& engine);
 
 }  // namespace bench

@@ -31,8 +31,8 @@ TEST(MeasureFileDuration, TurnsTheSamplesBeyondThePrimingInto44100ths) {
         {2623, -227},
         {2624, 0},
         {2625, 227},
-        {2624 + 44100, 10000000},
-        {2624 + 441000, 100000000},
+        {2624 + 44100, kUnitsPerSecond},
+        {2624 + 441000, 10 * kUnitsPerSecond},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.samples);
@@ -55,7 +55,7 @@ TEST(MeasureFileDuration, StopsAtTheFirstBytesThatAreNoFrame) {
     std::vector<unsigned char> more = FileOfSamples(44100);
     bytes.insert(bytes.end(), more.begin(), more.end());
     WriteBytes(folder.File("sample.aac"), bytes);
-    EXPECT_EQ(MeasureFileDuration(Wide(folder.File("sample.aac"))), 10000000);
+    EXPECT_EQ(MeasureFileDuration(Wide(folder.File("sample.aac"))), kUnitsPerSecond);
 }
 
 TEST(MeasureFileDuration, FinishesOnAFrameOfLengthZero) {
@@ -67,7 +67,7 @@ TEST(MeasureFileDuration, FinishesOnAFrameOfLengthZero) {
     std::vector<unsigned char> more = AdtsFile(3);
     bytes.insert(bytes.end(), more.begin(), more.end());
     WriteBytes(folder.File("sample.aac"), bytes);
-    EXPECT_EQ(MeasureFileDuration(Wide(folder.File("sample.aac"))), 10000000);
+    EXPECT_EQ(MeasureFileDuration(Wide(folder.File("sample.aac"))), kUnitsPerSecond);
 }
 
 TEST(MeasureFileDuration, IsMinusOneForAFileThatCannotBeOpened) {

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double kUnitsPerSample = 1e7 / 44100;
-
 struct EncodeCase {
     const char* name;
     unsigned channels;
@@ -65,18 +63,19 @@ TEST_P(SampleEncoderTest, FileDeliversExactlyItsContent) {
     ASSERT_TRUE(EncodeSampleFile(request, folder.File("sample.aac"), error)) << error;
 
     const REFERENCE_TIME measured = MeasureFileDuration(Wide(folder.File("sample.aac")));
-    EXPECT_EQ(measured, static_cast<REFERENCE_TIME>(std::floor(c.content * kUnitsPerSample + 0.5)));
+    EXPECT_EQ(measured, FramesToTime(c.content, kMeasuringRate));
 
     // Played twice back to back: each playing is the content, so the second one repeats the
     // first value for value, and both match the signal.
     CLuSeamlessEngine engine;
     const REFERENCE_TIME duration = 2 * measured;
-    ASSERT_TRUE(engine.InitAndStart(WriteDocument(folder, "sample.aac").c_str(), duration, 0));
+    ASSERT_EQ(engine.Start(WriteDocument(folder, "sample.aac").c_str(), duration, 0).failed,
+              StartStep::None);
     const Played played = PlayToEnd(engine);
     ASSERT_TRUE(played.ended);
     ASSERT_EQ(played.channels, c.channels);
     const auto values = static_cast<std::int64_t>(played.values.size());
-    ASSERT_EQ(values, ValuesOfPiece(duration, 44100, c.channels));
+    ASSERT_EQ(values, ValuesOfPiece(duration, fixtures::kSampleRate, c.channels));
     const std::int64_t once = c.content * c.channels;
     ASSERT_GE(values, 2 * once - 2 * c.channels);
     for (std::int64_t i = once; i < values; ++i) {

@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "AdtsBuilder.h"
+#include "AdtsFrameReader.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
 
 namespace {
 
-constexpr std::int64_t kSecond = 10000000;
+constexpr std::int64_t kSecond = kUnitsPerSecond;
 
 // A sample file whose frame headers measure the given whole seconds: the start-up's 2624
 // samples per channel and 44,100 per second. Arrangement reads no audio.
 void WriteMeasuredSample(const std::string& path, int seconds) {
-    std::int64_t samples = 2624 + std::int64_t{44100} * seconds;
+    std::int64_t samples = 2624 + std::int64_t{kMeasuringRate} * seconds;
     std::vector<unsigned char> bytes;
     for (; samples > 0; samples -= 1024) {
         AdtsFrameFields frame;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "AdtsFrameReader.h"
 #include "FixtureSignals.h"
 #include "SignalMeasures.h"
 #include "TempFolder.h"
@@ -75,8 +75,7 @@ TEST_P(MakeSampleTest, FilePlaysBackExactlyItsInput) {
     const nlohmann::json facts = nlohmann::json::parse(info.out);
     // Measured at 44.1 kHz, whatever the file's rate.
     EXPECT_EQ(facts.at("samples").at(0).at("duration").get<std::int64_t>(),
-              static_cast<std::int64_t>(
-                  std::floor(static_cast<double>(c.frames) * 226.75736961451247 + 0.5)));
+              FramesToTime(c.frames, kMeasuringRate));
     EXPECT_EQ(facts.at("samples").at(0).at("frames").get<std::int64_t>(), c.frames);
     EXPECT_EQ(facts.at("channels").get<unsigned>(), c.channels);
     EXPECT_EQ(facts.at("sampleRate").get<unsigned>(), c.sampleRate);

@@ -5,7 +5,8 @@
 set -uo pipefail
 tool=$1 plugin_dir=$2 demo=$3 work=$4
 rm -rf "$work" && mkdir -p "$work" && cp -r "$demo" "$work/demo"
-passed=0 failed=0
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 # Refusals the loader makes, the measuring makes and the arrangement makes.
 printf '<QuorScalableAudio><MetaInfo>' >"$work/demo/malformed.xml"
@@ -20,25 +21,22 @@ opens() {  # opens PLAYLIST COMMAND...: how often the command opens PLAYLIST
   grep -c "\"$playlist\"" "$work/trace"
 }
 
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    echo "FAILED: $1: $3, not $2" >&2
-    failed=$((failed + 1))
-  fi
+once() {  # once PLAYLIST COMMAND...: the command opens PLAYLIST exactly once
+  local count
+  count=$(opens "$@")
+  echo "opened $count times"
+  [ "$count" -eq 1 ]
 }
 
 export GST_PLUGIN_PATH=$plugin_dir GST_REGISTRY=$work/registry.bin
 for name in malformed undefined unusable; do
   playlist=$work/demo/$name.xml
-  check "render of $name.xml opens it once" 1 \
-    "$(opens "$playlist" "$tool" render "$playlist" -o "$work/out.wav" --quiet)"
-  check "render of $name.xml says why" 1 \
-    "$("$tool" render "$playlist" -o "$work/out.wav" --quiet 2>&1 | grep -c "^luseamless: $playlist")"
-  check "the element's start on $name.xml opens it once" 1 \
-    "$(opens "$playlist" gst-launch-1.0 -q luseamlesssrc location="$playlist" ! fakesink)"
+  check "render of $name.xml opens it once" \
+    once "$playlist" "$tool" render "$playlist" -o "$work/out.wav" --quiet
+  check "render of $name.xml says why" contains \
+    "$("$tool" render "$playlist" -o "$work/out.wav" --quiet 2>&1)" "luseamless: $playlist"
+  check "the element's start on $name.xml opens it once" \
+    once "$playlist" gst-launch-1.0 -q luseamlesssrc location="$playlist" ! fakesink
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

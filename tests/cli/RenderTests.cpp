@@ -13,6 +13,7 @@
 #include "CliFixtures.h"
 #include "FixtureDocuments.h"
 #include "FixtureSignals.h"
+#include "ReferenceTime.h"
 #include "SignalMeasures.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
@@ -27,8 +28,9 @@ constexpr std::int64_t kSeamWindow = 256;  // sample frames either side of a sea
 
 // Sample frames of a piece of the given length at 44.1 kHz, as the engine counts them.
 std::int64_t FramesOfPiece(double seconds) {
-    const double units = std::floor(seconds * 1e7);
-    return static_cast<std::int64_t>(std::floor(units / 1e7 * kSampleRate));
+    REFERENCE_TIME units = 0;
+    EXPECT_TRUE(SecondsToReferenceTime(seconds, units));
+    return FramesBefore(units, kSampleRate);
 }
 
 // Renders playlist with the extra arguments and reads the result back.
@@ -168,8 +170,7 @@ TEST_P(RenderFadeTest, FadesLinearlyToTheEnd) {
     const Wav faded = Render(folder, playlist, GetParam().arguments, "faded.wav");
     ASSERT_EQ(faded.Frames(), plain.Frames());
     const std::int64_t n = plain.Frames();
-    const auto fadeFrames = static_cast<std::int64_t>(
-        std::floor(std::floor(GetParam().fadeSeconds * 1e7) / 1e7 * kSampleRate));
+    const std::int64_t fadeFrames = FramesOfPiece(GetParam().fadeSeconds);
 
     if (fadeFrames == 0) {
         // Unfaded to the last sample: the end is the tone itself.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceTime.h"
 #include "SignalMeasures.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
@@ -89,7 +90,7 @@ PieceQuality PlayAndMeasure(const std::string& playlist, const std::vector<float
         units += file == "A.aac" || file == "B.aac" ? 2 * d : d;
     }
     char duration[32];
-    std::snprintf(duration, sizeof(duration), "%.7f", static_cast<double>(units) / 1e7);
+    std::snprintf(duration, sizeof(duration), "%.7f", ReferenceTimeToSeconds(units));
     const ToolRun render =
         RunTool({"render", playlist, "-o", folder.File("out.wav"), "-d", duration, "-f", "0"});
     EXPECT_EQ(render.exitCode, 0) << render.err;
@@ -97,7 +98,7 @@ PieceQuality PlayAndMeasure(const std::string& playlist, const std::vector<float
     PieceQuality q;
     q.frames = out.Frames();
     // A length in 100 ns units may hold the outro's last frame only in part.
-    if (q.frames != units * kRate / 10000000 || frames - q.frames > 1) {
+    if (q.frames != units * kRate / kUnitsPerSecond || frames - q.frames > 1) {
         return q;
     }
     ideal.resize(static_cast<std::size_t>(q.frames) * kChannels);

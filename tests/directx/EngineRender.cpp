@@ -10,7 +10,7 @@ EngineRender RenderWithEngine(const std::wstring& path, REFERENCE_TIME presetDur
                               REFERENCE_TIME start, REFERENCE_TIME presetFadingDuration) {
     EngineRender render;
     CLuSeamlessEngine engine;
-    if (!engine.InitAndStart(path.c_str(), presetDuration, presetFadingDuration) ||
+    if (!engine.Start(path.c_str(), presetDuration, presetFadingDuration).Started() ||
         (start != 0 && !engine.Seek(start))) {
         return render;
     }
@@ -31,7 +31,8 @@ EngineRender RenderWithEngine(const std::wstring& path, REFERENCE_TIME presetDur
 }
 
 REFERENCE_TIME ExpectedStamp(std::int64_t frames, std::uint32_t sampleRate, double rate) {
-    return std::llround(static_cast<double>(frames) * 10000000.0 / (sampleRate * rate));
+    return std::llround(static_cast<double>(frames) * static_cast<double>(kUnitsPerSecond) /
+                        (sampleRate * rate));
 }
 
 std::wstring ToneDocument() {

@@ -6,10 +6,11 @@
 
 #include "ComposedPlaylist.h"
 #include "FilterModule.h"
+#include "ReferenceTime.h"
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
+constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 
 class FilterState : public ::testing::Test {
   protected:

@@ -4,10 +4,11 @@
 
 #include "EngineRender.h"
 #include "PlaybackGraph.h"
+#include "ReferenceTime.h"
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
+constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 
 class GraphPlayback : public ::testing::Test {
   protected:

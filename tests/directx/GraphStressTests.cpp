@@ -11,10 +11,11 @@
 
 #include "EngineRender.h"
 #include "PlaybackGraph.h"
+#include "ReferenceTime.h"
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
+constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 constexpr REFERENCE_TIME kDuration = 60 * kSecond;
 constexpr REFERENCE_TIME kFading = 5 * kSecond;
 constexpr int kOperations = 150;

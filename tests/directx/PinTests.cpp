@@ -14,13 +14,14 @@
 #include "EngineRender.h"
 #include "FilterModule.h"
 #include "LuSeamlessStream.h"
+#include "ReferenceTime.h"
 #include "TestInputPin.h"
 
 #include <mmreg.h>
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
+constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 
 // A filter to stand the pin in.
 class HostFilter : public CSource {
@@ -545,7 +546,7 @@ TEST_F(OutputPin, RefusedDurationLeavesThePieceAndThePositionAsTheyWere) {
     };
     ASSERT_FALSE(play(3));
     // 10^9 s cannot be covered: a list that long is refused.
-    EXPECT_EQ(pin->ChangeDuration(1000000000 * kSecond), E_FAIL);
+    EXPECT_EQ(pin->ChangeDuration(1000 * 1000 * 1000 * kSecond), E_FAIL);
     LONGLONG duration = 0;
     LONGLONG current = -1;
     LONGLONG stop = 0;

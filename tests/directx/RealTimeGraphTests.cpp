@@ -15,10 +15,11 @@
 
 #include "EngineRender.h"
 #include "PlaybackGraph.h"
+#include "ReferenceTime.h"
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
+constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 constexpr REFERENCE_TIME kPiece = 38500000;  // the tone document's 3.85 s
 // How far a position may stand from the clock's time.
 constexpr REFERENCE_TIME kClockTolerance = 2500000;

@@ -9,11 +9,12 @@
 
 #include "ComposedPlaylist.h"
 #include "FilterModule.h"
+#include "ReferenceTime.h"
 #include "TestInputPin.h"
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
+constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 constexpr int kRounds = 8;
 constexpr int kCalls = 1000;
 constexpr int kLoadAt = 40;

@@ -1,38 +1,63 @@
+// The arrangement as a pure function of the measured material and the requested length.
+#include "Arrangement.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "EngineProbe.h"
+#include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 constexpr SampleId kIntro = 1, kOutro = 2, kA = 3, kB = 4;
 
+std::vector<SampleId> Ids(const Arrangement& arrangement) {
+    std::vector<SampleId> ids;
+    for (const ArrangedEntry& entry : arrangement.entries) {
+        ids.push_back(entry.sampleId);
+    }
+    return ids;
+}
+
 // Intro 5 s, sequence A of 20 s at index 0, sequence B of 12 s at index 1, outro 4 s.
-class Arrangement : public ::testing::Test {
+class Arranging : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine.document.IntroSampleId = kIntro;
-        engine.document.OutroSampleId = kOutro;
-        engine.SampleDurationTable = {
+        material.intro = kIntro;
+        material.outro = kOutro;
+        material.sampleDurations = {
             {kIntro, 5 * kSecond}, {kOutro, 4 * kSecond}, {kA, 20 * kSecond}, {kB, 12 * kSecond}};
         UseSequences({{kA}, {kB}});
     }
+    // Sequences of the given ids, each as long as its samples together.
     void UseSequences(const std::vector<std::vector<SampleId>>& sequences) {
-        engine.document.SequenceList = sequences;
-        ASSERT_TRUE(engine.ComputeSequenceDurations());
+        material.sequences.clear();
+        for (const std::vector<SampleId>& ids : sequences) {
+            REFERENCE_TIME duration = 0;
+            for (SampleId id : ids) {
+                duration += material.SampleDuration(id);
+            }
+            material.sequences.push_back({ids, duration});
+        }
     }
-    EngineProbe engine;
+    // ArrangePiece, checked against ArrangedLengthOf, which must agree without the entries.
+    Arrangement Arrange(REFERENCE_TIME requested) const {
+        const Arrangement arrangement = ArrangePiece(material, requested);
+        const ArrangedLength length = ArrangedLengthOf(material, requested);
+        EXPECT_EQ(length.total, arrangement.total);
+        EXPECT_EQ(length.covered, arrangement.covered);
+        return arrangement;
+    }
+    PieceMaterial material;
 };
 
 struct ArrangeCase {
     REFERENCE_TIME requested;
-    std::vector<SampleId> playList;
+    std::vector<SampleId> entries;
     bool covered;
 };
 
-TEST_F(Arrangement, WorkedExample) {
+TEST_F(Arranging, WorkedExample) {
     const ArrangeCase cases[] = {
         {100 * kSecond, {kIntro, kA, kA, kA, kA, kB, kOutro}, true},
         {60 * kSecond, {kIntro, kA, kA, kB, kOutro}, true},
@@ -47,85 +72,87 @@ TEST_F(Arrangement, WorkedExample) {
     };
     for (const ArrangeCase& c : cases) {
         SCOPED_TRACE(c.requested);
-        EXPECT_EQ(engine.Arrange(c.requested), c.covered);
-        EXPECT_EQ(engine.GetPlayList(), c.playList);
-        EXPECT_EQ(engine.RequestedDuration(), c.requested);
+        const Arrangement arrangement = Arrange(c.requested);
+        EXPECT_EQ(arrangement.covered, c.covered);
+        EXPECT_EQ(Ids(arrangement), c.entries);
+        EXPECT_EQ(arrangement.requested, c.requested);
     }
 }
 
-TEST_F(Arrangement, WithoutSequencesFallsShortButKeepsIntroAndOutro) {
+TEST_F(Arranging, EntriesFollowOneAnotherWithoutGaps) {
+    const Arrangement arrangement = Arrange(45 * kSecond);
+    REFERENCE_TIME start = 0;
+    for (const ArrangedEntry& entry : arrangement.entries) {
+        EXPECT_EQ(entry.start, start);
+        EXPECT_EQ(entry.duration, material.SampleDuration(entry.sampleId));
+        start += entry.duration;
+    }
+    EXPECT_EQ(arrangement.total, 53 * kSecond);
+    EXPECT_EQ(start, arrangement.total);
+}
+
+TEST_F(Arranging, WithoutSequencesFallsShortButKeepsIntroAndOutro) {
     UseSequences({});
-    EXPECT_FALSE(engine.Arrange(10 * kSecond));
-    EXPECT_EQ(engine.GetPlayList(), (std::vector<SampleId>{kIntro, kOutro}));
-    EXPECT_EQ(engine.RequestedDuration(), 10 * kSecond);
+    const Arrangement arrangement = Arrange(10 * kSecond);
+    EXPECT_FALSE(arrangement.covered);
+    EXPECT_EQ(Ids(arrangement), (std::vector<SampleId>{kIntro, kOutro}));
+    EXPECT_EQ(arrangement.total, 9 * kSecond);
 }
 
-TEST_F(Arrangement, SequenceEqualToRemainingIsNotTaken) {
+TEST_F(Arranging, SequenceEqualToRemainingIsNotTaken) {
     // 25 s leave 20 s after the intro: A is not shorter than that, B is.
-    EXPECT_TRUE(engine.Arrange(25 * kSecond));
-    EXPECT_EQ(engine.GetPlayList(), (std::vector<SampleId>{kIntro, kB, kB, kOutro}));
+    const Arrangement arrangement = Arrange(25 * kSecond);
+    EXPECT_TRUE(arrangement.covered);
+    EXPECT_EQ(Ids(arrangement), (std::vector<SampleId>{kIntro, kB, kB, kOutro}));
 }
 
-TEST_F(Arrangement, EqualDurationsTakeTheLowestIndex) {
-    engine.SampleDurationTable[5] = 12 * kSecond;
+TEST_F(Arranging, EqualDurationsTakeTheLowestIndex) {
+    material.sampleDurations[5] = 12 * kSecond;
     UseSequences({{kA}, {5}, {kB}});
-    EXPECT_TRUE(engine.Arrange(45 * kSecond));
-    EXPECT_EQ(engine.GetPlayList(), (std::vector<SampleId>{kIntro, kA, 5, 5, kOutro}));
+    const Arrangement arrangement = Arrange(45 * kSecond);
+    EXPECT_TRUE(arrangement.covered);
+    EXPECT_EQ(Ids(arrangement), (std::vector<SampleId>{kIntro, kA, 5, 5, kOutro}));
 }
 
-TEST_F(Arrangement, ZeroLengthSequenceIsOnlyTheFillerAndFallsShort) {
-    engine.SampleDurationTable[5] = 0;
+TEST_F(Arranging, ZeroLengthSequenceIsOnlyTheFillerAndFallsShort) {
+    material.sampleDurations[5] = 0;
     UseSequences({{5}, {kA}});
     // 30 s: A leaves 5 s, above the outro's 4 s; the shortest sequence (0 s) fills.
-    EXPECT_FALSE(engine.Arrange(30 * kSecond));
-    EXPECT_EQ(engine.GetPlayList(), (std::vector<SampleId>{kIntro, kA, 5, kOutro}));
+    const Arrangement arrangement = Arrange(30 * kSecond);
+    EXPECT_FALSE(arrangement.covered);
+    EXPECT_EQ(Ids(arrangement), (std::vector<SampleId>{kIntro, kA, 5, kOutro}));
 }
 
-TEST_F(Arrangement, IntroAndOutroThatNameNoSampleCountNothing) {
-    engine.document.IntroSampleId = 0;
-    engine.document.OutroSampleId = 99;
-    EXPECT_TRUE(engine.Arrange(30 * kSecond));
-    EXPECT_EQ(engine.GetPlayList(), (std::vector<SampleId>{0, kA, kB, 99}));
+TEST_F(Arranging, IntroAndOutroThatNameNoSampleCountNothing) {
+    material.intro = 0;
+    material.outro = 99;
+    const Arrangement arrangement = Arrange(30 * kSecond);
+    EXPECT_TRUE(arrangement.covered);
+    EXPECT_EQ(Ids(arrangement), (std::vector<SampleId>{0, kA, kB, 99}));
 }
 
-TEST_F(Arrangement, MultiSampleSequencesAppendInOrder) {
+TEST_F(Arranging, MultiSampleSequencesAppendInOrder) {
     UseSequences({{kB, kA}});  // 32 s
-    EXPECT_TRUE(engine.Arrange(80 * kSecond));
-    EXPECT_EQ(engine.GetPlayList(),
-              (std::vector<SampleId>{kIntro, kB, kA, kB, kA, kB, kA, kOutro}));
+    const Arrangement arrangement = Arrange(80 * kSecond);
+    EXPECT_TRUE(arrangement.covered);
+    EXPECT_EQ(Ids(arrangement), (std::vector<SampleId>{kIntro, kB, kA, kB, kA, kB, kA, kOutro}));
 }
 
-TEST_F(Arrangement, RefusedWhileStartedWithoutChange) {
-    ASSERT_TRUE(engine.Arrange(60 * kSecond));
-    const std::vector<SampleId> before = engine.GetPlayList();
-    // Started without a real file: the engine refuses every rearrangement.
-    engine.StartPlayback();
-    EXPECT_FALSE(engine.Arrange(100 * kSecond));
-    EXPECT_FALSE(engine.SetDuration(100 * kSecond));
-    EXPECT_FALSE(engine.SetDurationSeconds(100));
-    EXPECT_EQ(engine.GetPlayList(), before);
-    EXPECT_EQ(engine.RequestedDuration(), 60 * kSecond);
-}
-
-TEST_F(Arrangement, ListsBeyondTheEntryLimitAreRefused) {
+TEST_F(Arranging, ArrangementsBeyondTheEntryLimitAreRefused) {
     // 2^63 - 1 units of 20 s sequences would need about 46 billion entries.
-    EXPECT_FALSE(engine.Arrange(INT64_MAX));
-    EXPECT_LE(engine.GetPlayList().size(), kMaxPlayListEntries);
-    EXPECT_EQ(engine.GetPlayList().front(), kIntro);
-    EXPECT_EQ(engine.GetPlayList().back(), kOutro);
+    const Arrangement refused = Arrange(INT64_MAX);
+    EXPECT_FALSE(refused.covered);
+    EXPECT_TRUE(refused.tooLong);
+    EXPECT_LE(refused.entries.size(), kMaxArrangedEntries);
+    EXPECT_EQ(refused.entries.front().sampleId, kIntro);
+    EXPECT_EQ(refused.entries.back().sampleId, kOutro);
     // Just within the limit: 16,777,214 whole A sequences fit between intro and outro.
-    const REFERENCE_TIME fits = 5 * kSecond + 20 * kSecond * (kMaxPlayListEntries - 2) + 1;
-    EXPECT_TRUE(engine.Arrange(fits));
-    EXPECT_EQ(engine.GetPlayList().size(), kMaxPlayListEntries);
-}
-
-TEST_F(Arrangement, SecondsOutsideTheRangeOfUnitsAreRefused) {
-    for (double seconds : {std::nan(""), 1e300, -1e300, 9.3e11}) {
-        SCOPED_TRACE(seconds);
-        EXPECT_FALSE(engine.SetDurationSeconds(seconds));
-    }
-    EXPECT_TRUE(engine.SetDurationSeconds(60.00000009));
-    EXPECT_EQ(engine.RequestedDuration(), 600000000);
+    const REFERENCE_TIME fits =
+        5 * kSecond + 20 * kSecond * static_cast<REFERENCE_TIME>(kMaxArrangedEntries - 2) + 1;
+    const Arrangement longest = Arrange(fits);
+    EXPECT_TRUE(longest.covered);
+    EXPECT_FALSE(longest.tooLong);
+    EXPECT_EQ(longest.entries.size(), kMaxArrangedEntries);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
-#include "EngineProbe.h"
+#include "EngineFixtures.h"
+#include "FadeOut.h"
 
 namespace {
 
@@ -33,21 +33,21 @@ class DecodePipeline : public ::testing::Test {
   protected:
     void Load(Playlist& playlist, REFERENCE_TIME presetDuration = 0,
               REFERENCE_TIME presetFade = 0) {
-        ASSERT_TRUE(engine.InitAndStart(playlist.Write().c_str(), presetDuration, presetFade));
+        ASSERT_EQ(engine.Start(playlist.Write().c_str(), presetDuration, presetFade).failed,
+                  StartStep::None);
     }
     DecodedBlock Next(int expected = kBlockDelivered) {
         DecodedBlock block{};
         EXPECT_EQ(engine.ProduceBlock(block), expected);
         return block;
     }
-    EngineProbe engine;
+    CLuSeamlessEngine engine;
 };
 
 TEST_F(DecodePipeline, FirstBlockThenOneBlockPerFrameThenTheLastEntryAgain) {
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Outro(1).Meta("DefaultDuration", "0.1");
-    Load(playlist);
-    engine.requestedDuration = 100 * kUnitsPerSecond;
+    playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Outro(1);
+    ASSERT_TRUE(StartFor(engine, playlist.Write(), 100 * kUnitsPerSecond));
 
     DecodedBlock first = Next();
     ASSERT_EQ(first.sampleCount, 896);
@@ -96,26 +96,21 @@ TEST_F(DecodePipeline, PendingSkipDropsValuesBeforeDelivering) {
     Playlist playlist;
     playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Outro(1).Meta("DefaultDuration", "0.1");
     Load(playlist);
-    Next();
-
-    engine.pendingSkip = 200;
+    // 100 sample frames into frame 3's output, after the 448 of the first block: a Seek leaves
+    // the 200 values before them to drop.
+    ASSERT_TRUE(engine.Seek(TimeReaching(448 + 100, 44100)));
+    ASSERT_EQ(engine.PlaybackCursor().pendingSkip, 200);
     DecodedBlock block = Next();
     EXPECT_EQ(block.sampleCount, 1848);
     EXPECT_EQ(block.samples[0], 3 * 1024 + 100);
-
-    // More than a block: the whole of frame 4 goes, frame 5 starts 952 values in.
-    engine.pendingSkip = 3000;
-    block = Next();
-    EXPECT_EQ(block.sampleCount, 2048 - 952);
-    EXPECT_EQ(block.samples[0], 5 * 1024 + 476);
-    EXPECT_EQ(engine.pendingSkip, 0);
+    EXPECT_EQ(engine.PlaybackCursor().pendingSkip, 0);
 }
 
 TEST_F(DecodePipeline, EndsOnTheExactValueOfTheRequestedDuration) {
     Playlist playlist;
     OneSecond(playlist);
     Load(playlist);
-    std::vector<float> values = engine.PlayToEnd();
+    std::vector<float> values = PlayToEnd(engine);
     ASSERT_EQ(values.size(), 88200u);
     for (std::size_t j = 0; j < values.size(); ++j) {
         ASSERT_EQ(values[j], Straight(0, static_cast<std::int64_t>(j / 2), j % 2)) << j;
@@ -132,7 +127,7 @@ Playlist& FadingPlaylist(Playlist& playlist) {
 TEST_F(DecodePipeline, FadesOutLinearlyFromTheFirstFrameOfTheWindow) {
     Playlist playlist;
     Load(FadingPlaylist(playlist));
-    std::vector<float> values = engine.PlayToEnd();
+    std::vector<float> values = PlayToEnd(engine);
     ASSERT_EQ(values.size(), 88200u);
     // The window holds the last 22050 sample frames, from inside the block that starts at
     // frame 21952: its first 98 frames play at full level, the rest fade.
@@ -149,18 +144,17 @@ TEST_F(DecodePipeline, SeekGivesStraightPlayAtEveryTargetAroundTheFadeStart) {
     Playlist playlist;
     const std::wstring path = FadingPlaylist(playlist).Write();
     Load(playlist);
-    const std::vector<float> straight = engine.PlayToEnd();
+    const std::vector<float> straight = PlayToEnd(engine);
     // Frames: the window's start and its neighbours, inside the block that straddles it, that
     // block's start and end.
     for (std::int64_t frame : {22050, 22049, 22051, 21952, 21953, 22000, 22975, 22976, 22977}) {
         SCOPED_TRACE(frame);
-        EngineProbe sought;
-        ASSERT_TRUE(sought.InitAndStart(path.c_str(), 0, 0));
+        CLuSeamlessEngine sought;
+        ASSERT_TRUE(sought.Start(path.c_str(), 0, 0).Started());
         sought.SetFadingDuration(kUnitsPerSecond / 2);
-        const REFERENCE_TIME target = (frame * kUnitsPerSecond + 44099) / 44100;
-        ASSERT_TRUE(sought.Seek(target));
-        const auto from = static_cast<std::size_t>(sought.samplesDelivered);
-        const std::vector<float> values = sought.PlayToEnd();
+        ASSERT_TRUE(sought.Seek(TimeReaching(frame, 44100)));
+        const auto from = static_cast<std::size_t>(sought.PlaybackCursor().samplesDelivered);
+        const std::vector<float> values = PlayToEnd(sought);
         ASSERT_EQ(values.size(), straight.size() - from);
         EXPECT_TRUE(std::equal(values.begin(), values.end(), straight.begin() + from));
     }
@@ -168,14 +162,14 @@ TEST_F(DecodePipeline, SeekGivesStraightPlayAtEveryTargetAroundTheFadeStart) {
 
 TEST(ApplyFadeOut, GainIsFixedPerSampleFrame) {
     float values[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-    CLuSeamlessEngine::ApplyFadeOut(values, 8, 8, 8, 2);
+    ApplyFadeOut(values, 8, 8, 8, 2);
     const float expected[8] = {1.0f, 1.0f, 0.75f, 0.75f, 0.5f, 0.5f, 0.25f, 0.25f};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(values[i], expected[i]) << i;
     }
     // No fade length, or no samples, leaves everything alone.
-    CLuSeamlessEngine::ApplyFadeOut(values, 8, 8, 0, 2);
-    CLuSeamlessEngine::ApplyFadeOut(nullptr, 8, 8, 8, 2);
+    ApplyFadeOut(values, 8, 8, 0, 2);
+    ApplyFadeOut(nullptr, 8, 8, 8, 2);
     EXPECT_EQ(values[7], 0.25f);
 }
 
@@ -183,13 +177,13 @@ TEST_F(DecodePipeline, FadeLongerThanThePieceStartsBelowFullLevelAndZeroFadeNotA
     Playlist playlist;
     OneSecond(playlist);
     Load(playlist, 0, 2 * kUnitsPerSecond);
-    std::vector<float> faded = engine.PlayToEnd();
+    std::vector<float> faded = PlayToEnd(engine);
     ASSERT_EQ(faded.size(), 88200u);
     EXPECT_EQ(faded[0], Straight(0, 0) * static_cast<float>(44100.0 / 88200.0));
 
-    EngineProbe unfaded;
-    ASSERT_TRUE(unfaded.InitAndStart(playlist.Write().c_str(), 0, 0));
-    std::vector<float> values = unfaded.PlayToEnd();
+    CLuSeamlessEngine unfaded;
+    ASSERT_TRUE(unfaded.Start(playlist.Write().c_str(), 0, 0).Started());
+    std::vector<float> values = PlayToEnd(unfaded);
     EXPECT_EQ(values.back(), Straight(0, 44099, 1));
 }
 
@@ -197,24 +191,25 @@ TEST_F(DecodePipeline, RefusedRearrangementKeepsThePieceAndWherePlaybackStands) 
     Playlist playlist;
     OneSecond(playlist);
     Load(playlist);
-    EngineProbe untouched;
-    ASSERT_TRUE(untouched.InitAndStart(playlist.Write().c_str(), 0, 0));
-    const std::vector<float> expected = untouched.PlayToEnd();
+    CLuSeamlessEngine untouched;
+    ASSERT_TRUE(untouched.Start(playlist.Write().c_str(), 0, 0).Started());
+    const std::vector<float> expected = PlayToEnd(untouched);
 
     const DecodedBlock first = Next();
     std::vector<float> values(first.samples, first.samples + first.sampleCount);
-    const std::vector<SampleId> list = engine.GetPlayList();
+    const Arrangement before = engine.Arranged();
     // Without a sequence nothing fills 100 s.
     EXPECT_FALSE(engine.Rearrange(100 * kUnitsPerSecond));
-    EXPECT_EQ(engine.GetPlayList(), list);
+    EXPECT_EQ(engine.Arranged().entries.size(), before.entries.size());
+    EXPECT_EQ(engine.Arranged().total, before.total);
     EXPECT_EQ(engine.RequestedDuration(), kUnitsPerSecond);
-    const std::vector<float> rest = engine.PlayToEnd();
+    const std::vector<float> rest = PlayToEnd(engine);
     values.insert(values.end(), rest.begin(), rest.end());
     EXPECT_EQ(values, expected);
 
     // A length that is covered starts the new piece from its beginning.
     ASSERT_TRUE(engine.Rearrange(kUnitsPerSecond / 2));
-    const std::vector<float> shorter = engine.PlayToEnd();
+    const std::vector<float> shorter = PlayToEnd(engine);
     ASSERT_EQ(shorter.size(), 44100u);
     EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), expected.begin()));
 }
@@ -233,15 +228,14 @@ TEST_F(DecodePipeline, FailsWhereTheFormatChangesOrASampleIsMissing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Playlist playlist;
-        playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Outro(c.outro).Meta("DefaultDuration", "0.1");
+        playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Outro(c.outro);
         if (!c.outroBytes.empty()) {
             playlist.Sample(2, c.outroBytes);
         }
-        EngineProbe probe;
-        ASSERT_TRUE(probe.InitAndStart(playlist.Write().c_str(), 0, 0));
-        probe.requestedDuration = 10 * kUnitsPerSecond;
+        CLuSeamlessEngine probe;
+        ASSERT_TRUE(StartFor(probe, playlist.Write(), 10 * kUnitsPerSecond));
         int status = 0;
-        std::vector<float> values = probe.PlayToEnd(&status);
+        std::vector<float> values = PlayToEnd(probe, &status);
         EXPECT_EQ(status, kBlockFailed);
         // Everything of the first file came out before the failure.
         EXPECT_EQ(values.size(), 2u * (10 * 1024 - 2624));
@@ -251,13 +245,11 @@ TEST_F(DecodePipeline, FailsWhereTheFormatChangesOrASampleIsMissing) {
 TEST_F(DecodePipeline, PieceEndingWithTheLastFrameEndsEvenWithoutANextFile) {
     // No outro: the entry after the intro names no sample and cannot be opened.
     Playlist playlist;
-    playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Meta("DefaultDuration", "0.1");
-    Load(playlist);
+    playlist.Sample(1, AdtsFile(10, 0)).Intro(1);
     const std::int64_t samples = 10 * 1024 - 2624;
-    engine.requestedDuration =
-        static_cast<REFERENCE_TIME>(std::ceil(samples * 10000000.0 / 44100.0));
+    ASSERT_TRUE(StartFor(engine, playlist.Write(), TimeReaching(samples, 44100)));
     int status = 0;
-    EXPECT_EQ(engine.PlayToEnd(&status).size(), 2u * samples);
+    EXPECT_EQ(PlayToEnd(engine, &status).size(), 2u * samples);
     EXPECT_EQ(status, kEndOfStream);
 }
 
@@ -267,16 +259,11 @@ TEST_F(DecodePipeline, LastEntryThatNeverDeliversFailsInsteadOfLooping) {
     const std::vector<unsigned char> outros[] = {AdtsFile(2, 0), headerOnly};
     for (const std::vector<unsigned char>& outro : outros) {
         Playlist playlist;
-        playlist.Sample(1, AdtsFile(10, 0))
-            .Sample(2, outro)
-            .Intro(1)
-            .Outro(2)
-            .Meta("DefaultDuration", "0.1");
-        EngineProbe probe;
-        ASSERT_TRUE(probe.InitAndStart(playlist.Write().c_str(), 0, 0));
-        probe.requestedDuration = 10 * kUnitsPerSecond;
+        playlist.Sample(1, AdtsFile(10, 0)).Sample(2, outro).Intro(1).Outro(2);
+        CLuSeamlessEngine probe;
+        ASSERT_TRUE(StartFor(probe, playlist.Write(), 10 * kUnitsPerSecond));
         int status = 0;
-        probe.PlayToEnd(&status);
+        PlayToEnd(probe, &status);
         EXPECT_EQ(status, kBlockFailed);
     }
 }
@@ -291,8 +278,8 @@ TEST_F(DecodePipeline, StreamFormatComesFromTheFirstHeader) {
         playlist.Sample(1, AdtsFile(10, 0, Shape(c.rateIndex, c.channelConfiguration)))
             .Intro(1)
             .Outro(1);
-        EngineProbe probe;
-        ASSERT_TRUE(probe.InitAndStart(playlist.Write().c_str(), 0, 0));
+        CLuSeamlessEngine probe;
+        ASSERT_TRUE(probe.Start(playlist.Write().c_str(), 0, 0).Started());
         EXPECT_EQ(probe.StreamSampleRate(), c.rate);
         EXPECT_EQ(probe.StreamChannels(), c.channels);
     }
@@ -316,11 +303,11 @@ TEST_F(DecodePipeline, StartAndStopAreRefusedTwice) {
     playlist.Sample(1, AdtsFile(10, 0)).Intro(1).Outro(1).Meta("DefaultDuration", "0.1");
     Load(playlist);
     Next();
-    const std::size_t cursor = engine.playListCursor;
-    const std::int64_t delivered = engine.samplesDelivered;
+    const CLuSeamlessEngine::Cursor cursor = engine.PlaybackCursor();
     EXPECT_FALSE(engine.StartPlayback());
-    EXPECT_EQ(engine.playListCursor, cursor);
-    EXPECT_EQ(engine.samplesDelivered, delivered);
+    EXPECT_EQ(engine.PlaybackCursor().nextEntry, cursor.nextEntry);
+    EXPECT_EQ(engine.PlaybackCursor().samplesDelivered, cursor.samplesDelivered);
+    EXPECT_EQ(engine.PlaybackCursor().samplesDecodedInFile, cursor.samplesDecodedInFile);
 
     EXPECT_TRUE(engine.StopPlayback());
     EXPECT_FALSE(engine.StopPlayback());

@@ -1,11 +1,10 @@
+#include "OutroEnding.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
 #include <vector>
-
-#include "EngineProbe.h"
-#include "OutroEnding.h"
 
 namespace {
 
@@ -18,22 +17,17 @@ struct Tables {
     std::vector<REFERENCE_TIME> sequences;  // one sample each
 };
 
-void Load(EngineProbe& engine, const Tables& t) {
-    engine.document.IntroSampleId = kIntro;
-    engine.document.OutroSampleId = kOutro;
-    engine.SampleDurationTable = {{kIntro, t.intro}, {kOutro, t.outro}};
-    engine.document.SequenceList.clear();
+PieceMaterial MaterialOf(const Tables& t) {
+    PieceMaterial material;
+    material.intro = kIntro;
+    material.outro = kOutro;
+    material.sampleDurations = {{kIntro, t.intro}, {kOutro, t.outro}};
     for (std::size_t i = 0; i < t.sequences.size(); ++i) {
         const SampleId id = static_cast<SampleId>(10 + i);
-        engine.SampleDurationTable[id] = t.sequences[i];
-        engine.document.SequenceList.push_back({id});
+        material.sampleDurations[id] = t.sequences[i];
+        material.sequences.push_back({{id}, t.sequences[i]});
     }
-    ASSERT_TRUE(engine.ComputeSequenceDurations());
-}
-
-OutroEnding EndingFor(EngineProbe& engine, REFERENCE_TIME requested) {
-    engine.Arrange(requested);
-    return FindOutroEnding(engine);
+    return material;
 }
 
 struct EndingCase {
@@ -84,8 +78,8 @@ TEST(OutroEnding, NamesTheNearestLengthsThatEndWithTheOutro) {
          true,
          std::nullopt,
          9 * kSecond},
-        // The next clean length would lie beyond the range, the one before it needs a play
-        // list longer than the engine builds.
+        // The next clean length would lie beyond the range, the one before it needs an
+        // arrangement longer than may be built.
         {"the longest request", kExample, INT64_MAX, false, std::nullopt, std::nullopt},
         // A sequence shorter than the outro is always taken before it: every piece ends inside
         // the outro and none at its end.
@@ -98,15 +92,12 @@ TEST(OutroEnding, NamesTheNearestLengthsThatEndWithTheOutro) {
     };
     for (const EndingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineProbe engine;
-        Load(engine, c.tables);
-        const OutroEnding ending = EndingFor(engine, c.requested);
+        const PieceMaterial material = MaterialOf(c.tables);
+        const OutroEnding ending = FindOutroEnding(material, c.requested);
         EXPECT_EQ(ending.endsInOutro, c.endsInOutro);
         EXPECT_EQ(ending.cleanBelow, c.below);
         EXPECT_EQ(ending.cleanAbove, c.above);
-        // The engine is arranged for the request again.
-        EXPECT_EQ(engine.RequestedDuration(), c.requested);
-        EXPECT_EQ(ending.arranged, engine.ArrangedDuration());
+        EXPECT_EQ(ending.arranged, ArrangedLengthOf(material, c.requested).total);
     }
 }
 
@@ -121,11 +112,11 @@ TEST(OutroEnding, AgreesWithArrangingEveryLength) {
         for (int i = count(random); i > 0; --i) {
             tables.sequences.push_back(sequence(random));
         }
-        EngineProbe engine;
-        Load(engine, tables);
+        const PieceMaterial material = MaterialOf(tables);
         std::vector<bool> clean(kScanned + 1);
         for (REFERENCE_TIME length = 0; length <= kScanned; ++length) {
-            clean[length] = engine.Arrange(length) && engine.ArrangedDuration() == length;
+            const Arrangement arrangement = ArrangePiece(material, length);
+            clean[length] = arrangement.covered && arrangement.total == length;
         }
         for (REFERENCE_TIME requested = 0; requested <= kLongestRequest; ++requested) {
             std::optional<REFERENCE_TIME> below, above;
@@ -139,7 +130,7 @@ TEST(OutroEnding, AgreesWithArrangingEveryLength) {
                     above = l;
                 }
             }
-            const OutroEnding ending = EndingFor(engine, requested);
+            const OutroEnding ending = FindOutroEnding(material, requested);
             ASSERT_EQ(ending.cleanBelow, below) << "round " << round << " request " << requested;
             ASSERT_EQ(ending.cleanAbove, above) << "round " << round << " request " << requested;
         }

@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
 
-#include "EngineProbe.h"
+#include "EngineFixtures.h"
 
 namespace {
 
-constexpr double kUnitsPerSample = 10000000.0 / 44100.0;
+constexpr std::uint32_t kRate = 44100;
+constexpr double kUnitsPerSample = static_cast<double>(kUnitsPerSecond) / kRate;
+
+std::vector<SampleId> EntryIds(const CLuSeamlessEngine& engine) {
+    std::vector<SampleId> ids;
+    for (const ArrangedEntry& entry : engine.Arranged().entries) {
+        ids.push_back(entry.sampleId);
+    }
+    return ids;
+}
 
 // A file of count frames of 1024 samples tagged from firstTag, and a last frame of lastCount.
 std::vector<unsigned char> FramesEndingWith(int count, std::uint32_t firstTag, int lastCount) {
@@ -30,15 +38,16 @@ TEST(Positioning, WorkedExample) {
         .Intro(1)
         .Outro(2)
         .Meta("DefaultDuration", "20.1");
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(playlist.Write().c_str(), 208000000, 0));
-    ASSERT_EQ(engine.SampleDuration(1), 200000000);
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(playlist.Write().c_str(), 208 * kUnitsPerSecond / 10, 0).Started());
+    ASSERT_EQ(engine.Material().SampleDuration(1), 20 * kUnitsPerSecond);
 
-    ASSERT_TRUE(engine.Seek(205000000));
-    EXPECT_EQ(engine.pendingSkip, 196);
-    EXPECT_EQ(engine.samplesDelivered, 1808100);
-    EXPECT_EQ(engine.samplesDecodedInFile, 47104u);
-    EXPECT_EQ(engine.playListCursor, 1u);
+    ASSERT_TRUE(engine.Seek(205 * kUnitsPerSecond / 10));
+    const CLuSeamlessEngine::Cursor cursor = engine.PlaybackCursor();
+    EXPECT_EQ(cursor.pendingSkip, 196);
+    EXPECT_EQ(cursor.samplesDelivered, 1808100);
+    EXPECT_EQ(cursor.samplesDecodedInFile, 47104u);
+    EXPECT_EQ(cursor.nextEntry, 1u);
     // Frame 25 comes next, 98 samples in.
     DecodedBlock block{};
     ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
@@ -58,10 +67,10 @@ class SeekEqualsStraightPlay : public ::testing::Test {
             .Sequence("2")
             .Meta("DefaultDuration", "0.1");
         path = playlist.Write();
-        EngineProbe straight;
-        ASSERT_TRUE(straight.InitAndStart(path.c_str(), Total() - 1, 0));
-        ASSERT_EQ(straight.GetPlayList(), (std::vector<SampleId>{1, 2, 3}));
-        values = straight.PlayToEnd();
+        CLuSeamlessEngine straight;
+        ASSERT_TRUE(straight.Start(path.c_str(), Total() - 1, 0).Started());
+        ASSERT_EQ(EntryIds(straight), (std::vector<SampleId>{1, 2, 3}));
+        values = PlayToEnd(straight);
     }
     REFERENCE_TIME Total() const {
         return MeasuredTime(12 * 1024) + MeasuredTime(20 * 1024) + MeasuredTime(14 * 1024 + 500);
@@ -90,16 +99,16 @@ TEST_F(SeekEqualsStraightPlay, ForTargetsAcrossTheWholePiece) {
         REFERENCE_TIME t =
             starts[target.entry] + static_cast<REFERENCE_TIME>(target.samplesIn * kUnitsPerSample);
         // Where straight play stands at t.
-        std::int64_t sample = static_cast<std::int64_t>(std::floor(t / kUnitsPerSample));
+        std::int64_t sample = FramesBefore(t, kRate);
         std::int64_t inEntry = static_cast<std::int64_t>(target.samplesIn);
         for (int e = 0; e < target.entry; ++e) {
             inEntry += delivered[e];
         }
         EXPECT_LE(std::abs(sample - inEntry), 1);
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(path.c_str(), Total() - 1, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(path.c_str(), Total() - 1, 0).Started());
         ASSERT_TRUE(engine.Seek(t));
-        std::vector<float> after = engine.PlayToEnd();
+        std::vector<float> after = PlayToEnd(engine);
         const std::size_t from = static_cast<std::size_t>(2 * sample);
         ASSERT_LE(from, values.size());
         ASSERT_FALSE(after.empty());
@@ -116,18 +125,18 @@ TEST_F(SeekEqualsStraightPlay, TimeAtAnEntryBoundaryStartsTheLaterEntry) {
     // intro's measured playing time, rounded to a whole unit, ends a fraction of a unit before
     // it, inside the intro's last sample.
     const std::int64_t introSamples = 12 * 1024 - 2624;
-    const REFERENCE_TIME boundary =
-        static_cast<REFERENCE_TIME>(std::ceil(introSamples * kUnitsPerSample));
+    const REFERENCE_TIME boundary = TimeReaching(introSamples, kRate);
     ASSERT_EQ(MeasuredTime(12 * 1024), boundary - 1);
     for (REFERENCE_TIME t : {boundary - 1, boundary}) {
         SCOPED_TRACE(t);
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(path.c_str(), Total() - 1, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(path.c_str(), Total() - 1, 0).Started());
         ASSERT_TRUE(engine.Seek(t));
         const bool later = t == boundary;
-        EXPECT_EQ(engine.playListCursor, later ? 2u : 1u);
-        EXPECT_EQ(engine.pendingSkip, later ? 0 : 2 * 1023);
-        EXPECT_EQ(engine.samplesDelivered, 2 * (introSamples - (later ? 0 : 1)));
+        const CLuSeamlessEngine::Cursor cursor = engine.PlaybackCursor();
+        EXPECT_EQ(cursor.nextEntry, later ? 2u : 1u);
+        EXPECT_EQ(cursor.pendingSkip, later ? 0 : 2 * 1023);
+        EXPECT_EQ(cursor.samplesDelivered, 2 * (introSamples - (later ? 0 : 1)));
         DecodedBlock block{};
         ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
         EXPECT_EQ(block.samples[0], later ? 100 * 1024 + 2624 : 11 * 1024 + 1023);
@@ -135,40 +144,46 @@ TEST_F(SeekEqualsStraightPlay, TimeAtAnEntryBoundaryStartsTheLaterEntry) {
 }
 
 TEST_F(SeekEqualsStraightPlay, FailuresLeaveTheEngineStarted) {
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(path.c_str(), Total() - 1, 0));
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(path.c_str(), Total() - 1, 0).Started());
     const REFERENCE_TIME total = Total();
     // At or beyond the end: nothing changes.
     DecodedBlock block{};
     ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
-    const std::int64_t delivered = engine.samplesDelivered;
+    const std::int64_t delivered = engine.PlaybackCursor().samplesDelivered;
     EXPECT_FALSE(engine.Seek(total));
     EXPECT_FALSE(engine.Seek(INT64_MAX));
-    EXPECT_EQ(engine.samplesDelivered, delivered);
+    EXPECT_EQ(engine.PlaybackCursor().samplesDelivered, delivered);
     EXPECT_TRUE(engine.Started());
 
     // A file cut short after loading: the target lies beyond the frames it still holds.
     std::filesystem::path file = std::filesystem::path(path).parent_path() / "samples" / "s2.aac";
     std::filesystem::resize_file(file, 10 * 16);
-    EXPECT_FALSE(engine.Seek(MeasuredTime(12 * 1024) + 3000000));
-    EXPECT_EQ(engine.pendingSkip, 0);
+    EXPECT_FALSE(engine.Seek(MeasuredTime(12 * 1024) + 3 * kUnitsPerSecond / 10));
+    EXPECT_EQ(engine.PlaybackCursor().pendingSkip, 0);
     EXPECT_TRUE(engine.Started());
     // Within what is left it still works.
     EXPECT_TRUE(engine.Seek(MeasuredTime(12 * 1024) + 1000));
 }
 
 TEST(Positioning, RefusedWhileStoppedOrWithoutAStreamFormat) {
-    Playlist playlist;
-    AdtsFrameFields noRate;
-    noRate.sampleRateIndex = 13;
-    playlist.Sample(1, AdtsFile(20, 0, noRate)).Intro(1).Outro(1).Meta("DefaultDuration", "0.1");
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(playlist.Write().c_str(), 0, 0));
-    EXPECT_FALSE(engine.Seek(1000));
-    engine.streamSampleRate = 44100;
-    EXPECT_TRUE(engine.Seek(1000));
-    ASSERT_TRUE(engine.StopPlayback());
-    EXPECT_FALSE(engine.Seek(1000));
+    // The same file at 44.1 kHz, and with a rate index that names no rate: started, but
+    // without a stream format.
+    for (const auto& [rateIndex, step] :
+         {std::pair{4, StartStep::None}, std::pair{13, StartStep::NoStreamFormat}}) {
+        SCOPED_TRACE(rateIndex);
+        Playlist playlist;
+        AdtsFrameFields shape;
+        shape.sampleRateIndex = rateIndex;
+        playlist.Sample(1, AdtsFile(20, 0, shape)).Intro(1).Outro(1);
+        playlist.Meta("DefaultDuration", "0.1");
+        CLuSeamlessEngine engine;
+        ASSERT_EQ(engine.Start(playlist.Write().c_str(), 0, 0).failed, step);
+        ASSERT_TRUE(engine.Started());
+        EXPECT_EQ(engine.Seek(1000), step == StartStep::None);
+        ASSERT_TRUE(engine.StopPlayback());
+        EXPECT_FALSE(engine.Seek(1000));
+    }
 }
 
 TEST(Positioning, MonoSkipsOneValuePerSample) {
@@ -176,11 +191,11 @@ TEST(Positioning, MonoSkipsOneValuePerSample) {
     AdtsFrameFields mono;
     mono.channelConfiguration = 1;
     playlist.Sample(1, AdtsFile(20, 0, mono)).Intro(1).Outro(1).Meta("DefaultDuration", "0.1");
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(playlist.Write().c_str(), 0, 0));
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(playlist.Write().c_str(), 0, 0).Started());
     // Sample 1000.5 of the file: 552 samples into frame 3's output.
     ASSERT_TRUE(engine.Seek(static_cast<REFERENCE_TIME>(1000.5 * kUnitsPerSample)));
-    EXPECT_EQ(engine.pendingSkip, 1000 - 448);
+    EXPECT_EQ(engine.PlaybackCursor().pendingSkip, 1000 - 448);
     DecodedBlock block{};
     ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
     EXPECT_EQ(block.samples[0], 2624 + 1000);
@@ -190,7 +205,7 @@ TEST(Positioning, AtAnyRateResumesWhereStraightPlayStands) {
     // Playing times are measured at 44.1 kHz whatever the rate, so at other rates they say
     // little about where an entry starts; the samples the entries deliver say it exactly.
     for (const auto& [rateIndex, rate, channels] :
-         {std::tuple{3, 48000, 1}, std::tuple{7, 22050, 2}}) {
+         {std::tuple{3, 48000u, 1}, std::tuple{7, 22050u, 2}}) {
         SCOPED_TRACE(rate);
         AdtsFrameFields shape;
         shape.sampleRateIndex = rateIndex;
@@ -205,10 +220,10 @@ TEST(Positioning, AtAnyRateResumesWhereStraightPlayStands) {
         const std::wstring path = playlist.Write();
         const REFERENCE_TIME measured =
             MeasuredTime(12 * 1024) + MeasuredTime(20 * 1024) + MeasuredTime(14 * 1024);
-        EngineProbe straightEngine;
-        ASSERT_TRUE(straightEngine.InitAndStart(path.c_str(), measured - 1, 0));
-        ASSERT_EQ(straightEngine.GetPlayList(), (std::vector<SampleId>{1, 2, 3}));
-        const std::vector<float> straight = straightEngine.PlayToEnd();
+        CLuSeamlessEngine straightEngine;
+        ASSERT_TRUE(straightEngine.Start(path.c_str(), measured - 1, 0).Started());
+        ASSERT_EQ(EntryIds(straightEngine), (std::vector<SampleId>{1, 2, 3}));
+        const std::vector<float> straight = PlayToEnd(straightEngine);
         // Samples of the intro, of intro and sequence, and of all three.
         const std::int64_t ends[] = {9664, 9664 + 17856, 9664 + 17856 + 11712};
         // Straight play ends at the requested duration, far inside the outro at 22.05 kHz.
@@ -219,22 +234,20 @@ TEST(Positioning, AtAnyRateResumesWhereStraightPlayStands) {
                 continue;
             }
             SCOPED_TRACE(sample);
-            const REFERENCE_TIME t =
-                static_cast<REFERENCE_TIME>(std::ceil(sample * 10000000.0 / rate));
-            EngineProbe engine;
-            ASSERT_TRUE(engine.InitAndStart(path.c_str(), measured - 1, 0));
+            const REFERENCE_TIME t = TimeReaching(sample, rate);
+            CLuSeamlessEngine engine;
+            ASSERT_TRUE(engine.Start(path.c_str(), measured - 1, 0).Started());
             ASSERT_TRUE(engine.Seek(t));
-            const std::vector<float> after = engine.PlayToEnd();
+            const std::vector<float> after = PlayToEnd(engine);
             const std::size_t from = static_cast<std::size_t>(sample * channels);
             ASSERT_EQ(after.size(), straight.size() - from);
             EXPECT_TRUE(std::equal(after.begin(), after.end(), straight.begin() + from));
         }
         // Beyond the samples the entries deliver, though within their playing times.
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(path.c_str(), measured - 1, 0));
-        if (rate > 44100) {
-            EXPECT_FALSE(
-                engine.Seek(static_cast<REFERENCE_TIME>(std::ceil(ends[2] * 10000000.0 / rate))));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(path.c_str(), measured - 1, 0).Started());
+        if (rate > kMeasuringRate) {
+            EXPECT_FALSE(engine.Seek(TimeReaching(ends[2], rate)));
         }
     }
 }

@@ -1,7 +1,10 @@
-// Time stamps from counts of sample frames: rounded once, so they never drift.
+// Time stamps from counts of sample frames: rounded once, so they never drift; seconds that
+// have no value in units are refused.
+#include "ReferenceTime.h"
+
 #include <gtest/gtest.h>
 
-#include "ReferenceTime.h"
+#include <cmath>
 
 namespace {
 
@@ -20,7 +23,7 @@ TEST(FramesToTime, RoundsOnceAtEveryRate) {
         {1, 48000, 208},
         {1, 96000, 104},
         {3, 7350, 4082},  // 4081.63
-        {44100, 44100, 10000000},
+        {44100, 44100, kUnitsPerSecond},
         // 100 blocks of 1024 frames: each rounded on its own they would sum to 23,220,000.
         {102400, 44100, 23219955},
         // Three hours and one frame at 44.1 kHz.
@@ -39,6 +42,16 @@ TEST(FrameStamp, DividesByThePlaybackRateBeforeRounding) {
     EXPECT_EQ(FrameStamp(1024, 48000, 0.5), 426667);
     EXPECT_EQ(FrameStamp(476280000, 44100, 2.0), 54000000000);
     EXPECT_EQ(FrameStamp(1, 44100, 1e-300), std::numeric_limits<REFERENCE_TIME>::max());
+}
+
+TEST(SecondsToReferenceTime, RoundsDownAndRefusesSecondsOutsideTheRangeOfUnits) {
+    REFERENCE_TIME time = 0;
+    for (double seconds : {std::nan(""), 1e300, -1e300, 9.3e11}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_FALSE(SecondsToReferenceTime(seconds, time));
+    }
+    ASSERT_TRUE(SecondsToReferenceTime(60.00000009, time));
+    EXPECT_EQ(time, 60 * kUnitsPerSecond);
 }
 
 }  // namespace

@@ -120,12 +120,12 @@ GST_END_TEST;
 GST_START_TEST(f32le_equals_the_engine_floats) {
     const Capture capture = Play(Source("duration=12000000000"), "audio/x-raw,format=F32LE");
     fail_unless_equals_int(capture.ending, GST_MESSAGE_EOS);
-    ExpectSameValues(capture.Floats(), EngineFloats(120000000), "F32LE");
+    ExpectSameValues(capture.Floats(), EngineFloats(12 * kUnitsPerSecond), "F32LE");
 }
 GST_END_TEST;
 
 GST_START_TEST(buffers_are_stamped_from_the_sample_count) {
-    const Capture capture = Play(Source("duration=10000000000"));
+    const Capture capture = Play(Source("duration=" + std::to_string(10 * GST_SECOND)));
     fail_unless_equals_int(capture.ending, GST_MESSAGE_EOS);
     fail_unless(!capture.buffers.empty());
     std::uint64_t frame = 0;
@@ -291,10 +291,11 @@ GST_START_TEST(queries_answer_in_time_samples_and_bytes) {
     const Case cases[] = {{"audio/x-raw,format=S16LE", 4}, {"audio/x-raw,format=F32LE", 8}};
     const gint64 frames = 441000;  // 10 s
     for (const Case& c : cases) {
-        GstElement* pipeline = gst_parse_launch(
-            (Source("duration=10000000000 name=src") + " ! " + c.caps + " ! fakesink sync=false")
-                .c_str(),
-            nullptr);
+        GstElement* pipeline =
+            gst_parse_launch((Source("duration=" + std::to_string(10 * GST_SECOND) + " name=src") +
+                              " ! " + c.caps + " ! fakesink sync=false")
+                                 .c_str(),
+                             nullptr);
         GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
         gst_element_set_state(pipeline, GST_STATE_PAUSED);
         fail_unless_equals_int(gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND),
@@ -372,7 +373,7 @@ GST_START_TEST(every_length_but_0_is_that_length) {
     const Case cases[] = {
         {1, 0},
         {99, 0},
-        {10000000099, 441000},
+        {10 * GST_SECOND + 99, 441000},
         {12000500000, 529222},
     };
     for (const Case& c : cases) {

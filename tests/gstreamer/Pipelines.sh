@@ -7,19 +7,8 @@ set -uo pipefail
 plugin_dir=$1 tool=$2 demo=$3 work=$4
 export GST_PLUGIN_PATH=$plugin_dir GST_REGISTRY=$work/registry.bin
 rm -rf "$work/out" && mkdir -p "$work/out"
-passed=0 failed=0
-
-check() {  # check NAME COMMAND...: passes when the command succeeds
-  local name=$1; shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAILED: $name" >&2
-    failed=$((failed + 1))
-  fi
-}
-
-contains() { grep -qF -- "$2" <<<"$1"; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 # The data chunk of a WAV file whose header is the canonical 44 bytes (wavenc puts the title and
 # author in a chunk after the data).
@@ -44,7 +33,7 @@ done
 check "gst-inspect-1.0 says blocksize is ignored" grep -qE "^  blocksize +: Ignored" <<<"$inspect"
 
 debug=$(GST_DEBUG='luseamless*:6' GST_DEBUG_NO_COLOR=1 gst-launch-1.0 -q luseamlesssrc \
-  location="$demo" duration=1000000000 ! fakesink 2>&1)
+  location="$demo" duration=$((1000 * 1000 * 1000)) ! fakesink 2>&1)
 check "GST_DEBUG shows what the element decided" \
   contains "$debug" "luseamlesssrc LuSeamlessSrc.cpp"
 check "GST_DEBUG shows the stream's format and end" \
@@ -85,5 +74,4 @@ check "a corrupt decoder library's debug text names the step" \
 check "the decoder library's binding writes nothing of its own" \
   bash -c '! grep -q "DLL Loading Error" <<<"$1"' _ "$corrupt"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -31,21 +31,8 @@ mapper_key="HKLM\\Software\\Classes\\CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE8
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LuSeamless'
 render_args=(-d 60 -f 5)
 
-passed=0
-failed=0
-# check DESCRIPTION COMMAND...: runs the command, counts and reports the result.
-check() {
-    local description=$1
-    shift
-    if "$@" >"$work/check.log" 2>&1; then
-        passed=$((passed + 1))
-        echo "ok      $description"
-    else
-        failed=$((failed + 1))
-        echo "FAILED  $description"
-        sed 's/^/        /' "$work/check.log"
-    fi
-}
+# shellcheck source=../support/checks.sh
+source "$repo/tests/support/checks.sh"
 
 # Runs a Windows program in the prefix ($prefix, $arch).
 in_wine() { "$wine_run" --arch "$arch" --prefix "$prefix" "$@"; }
@@ -428,8 +415,4 @@ check "the source tar holds our source and the Debian source packages compiled i
      cmp "$work/source/LuSeamless-$version-source/luseamless-$version/CMakeLists.txt" "$repo/CMakeLists.txt" &&
      source_packages_unpack'
 
-# The last line reads as ctest's, as every other suite of the test command ends.
-total=$((passed + failed))
-echo "$((total > 0 ? passed * 100 / total : 0))% tests passed, $failed tests failed out of $total"
-[ $failed -eq 0 ] && rm -rf "$work"
-[ $failed -eq 0 ]
+checks_done && rm -rf "$work"

@@ -23,8 +23,13 @@ REFERENCE_TIME ThreeFilePiece() {
 TEST(SeamlessPlaybackTest, ThreeFilesJoinIntoTheToneAtTheRequestedLength) {
     const REFERENCE_TIME duration = ThreeFilePiece();
     CLuSeamlessEngine engine;
-    ASSERT_TRUE(engine.InitAndStart(FixtureDocument(kToneDocument).c_str(), duration, 0));
-    ASSERT_EQ(engine.GetPlayList(), (std::vector<SampleId>{1, 3, 2}));
+    ASSERT_EQ(engine.Start(FixtureDocument(kToneDocument).c_str(), duration, 0).failed,
+              StartStep::None);
+    const std::vector<ArrangedEntry>& entries = engine.Arranged().entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].sampleId, 1);
+    EXPECT_EQ(entries[1].sampleId, 3);
+    EXPECT_EQ(entries[2].sampleId, 2);
 
     const Played played = PlayToEnd(engine);
     ASSERT_TRUE(played.ended);
@@ -47,7 +52,8 @@ TEST(SeamlessPlaybackTest, ThreeFilesJoinIntoTheToneAtTheRequestedLength) {
 TEST(SeamlessPlaybackTest, MonoFilePlaysMono) {
     const REFERENCE_TIME duration = MeasuredDuration(kMonoFile);
     CLuSeamlessEngine engine;
-    ASSERT_TRUE(engine.InitAndStart(FixtureDocument(kMonoDocument).c_str(), duration, 0));
+    ASSERT_EQ(engine.Start(FixtureDocument(kMonoDocument).c_str(), duration, 0).failed,
+              StartStep::None);
     EXPECT_EQ(engine.StreamChannels(), 1u);
 
     const Played played = PlayToEnd(engine);

@@ -19,7 +19,7 @@ constexpr float kSeekTolerance = 0.0f;
 
 struct SeekCase {
     const char* name;
-    int entry;         // index into the play list intro, sequence, outro
+    int entry;         // index into the entries intro, sequence, outro
     double intoEntry;  // seconds from the entry's start
 };
 
@@ -39,7 +39,7 @@ TEST_P(SeekPlaybackTest, OutputAfterSeekEqualsStraightPlayFromThere) {
     const std::wstring document = FixtureDocument(kToneDocument);
 
     CLuSeamlessEngine straightEngine;
-    ASSERT_TRUE(straightEngine.InitAndStart(document.c_str(), duration, 0));
+    ASSERT_EQ(straightEngine.Start(document.c_str(), duration, 0).failed, StartStep::None);
     const Played straight = PlayToEnd(straightEngine);
     ASSERT_TRUE(straight.ended);
 
@@ -48,19 +48,17 @@ TEST_P(SeekPlaybackTest, OutputAfterSeekEqualsStraightPlayFromThere) {
     for (int i = 0; i < c.entry; ++i) {
         entryStart += entryDurations[i];
     }
-    const auto intoEntry = static_cast<REFERENCE_TIME>(c.intoEntry * 1e7);
+    REFERENCE_TIME intoEntry = 0;
+    ASSERT_TRUE(SecondsToReferenceTime(c.intoEntry, intoEntry));
     const REFERENCE_TIME t = entryStart + intoEntry;
     // Where straight play stands at t: the entry's content from its start on, within a sample.
-    const double unitsPerSample = 1e7 / kSampleRate;
-    const std::int64_t resumeFrame =
-        static_cast<std::int64_t>(std::floor(static_cast<double>(t) / unitsPerSample));
-    ASSERT_LE(std::abs(resumeFrame - entryContentStarts[c.entry] -
-                       static_cast<std::int64_t>(
-                           std::floor(static_cast<double>(intoEntry) / unitsPerSample))),
-              1);
+    const std::int64_t resumeFrame = FramesBefore(t, kSampleRate);
+    ASSERT_LE(
+        std::abs(resumeFrame - entryContentStarts[c.entry] - FramesBefore(intoEntry, kSampleRate)),
+        1);
 
     CLuSeamlessEngine engine;
-    ASSERT_TRUE(engine.InitAndStart(document.c_str(), duration, 0));
+    ASSERT_EQ(engine.Start(document.c_str(), duration, 0).failed, StartStep::None);
     ASSERT_TRUE(engine.Seek(t));
     const Played sought = PlayToEnd(engine);
     ASSERT_TRUE(sought.ended);

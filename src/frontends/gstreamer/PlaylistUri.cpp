@@ -1,6 +1,6 @@
 #include "PlaylistUri.h"
 
-#include <glib.h>
+#include <gst/gst.h>
 
 #include <cmath>
 #include <cstdio>
@@ -73,8 +73,8 @@ bool ReadParameter(const std::string& item, PlaylistUri& parsed, std::string& wh
 std::string SecondsText(std::uint64_t nanoseconds) {
     char text[48];
     std::snprintf(text, sizeof(text), "%llu.%09llu",
-                  static_cast<unsigned long long>(nanoseconds / 1000000000),
-                  static_cast<unsigned long long>(nanoseconds % 1000000000));
+                  static_cast<unsigned long long>(nanoseconds / GST_SECOND),
+                  static_cast<unsigned long long>(nanoseconds % GST_SECOND));
     std::string seconds = text;
     seconds.erase(seconds.find_last_not_of('0') + 1);
     if (seconds.back() == '.') {

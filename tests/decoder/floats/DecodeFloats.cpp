@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     DecoderLibrary library;
-    if (!library.LoadDecoderLibrary()) {
+    if (library.LoadDecoderLibrary() != DecoderBinding::Bound) {
         std::fprintf(stderr,
                      "decode_floats: the decoder library beside the program does not load\n");
         return 1;

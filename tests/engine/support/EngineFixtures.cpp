@@ -1,17 +1,17 @@
-#include "EngineProbe.h"
+#include "EngineFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
+#include "AdtsFrameReader.h"
 #include "StartUpSamples.h"
 
-std::vector<float> EngineProbe::PlayToEnd(int* status) {
+std::vector<float> PlayToEnd(CLuSeamlessEngine& engine, int* status) {
     std::vector<float> values;
     for (int guard = 0; guard < 1000000; ++guard) {
         DecodedBlock block{};
-        int result = ProduceBlock(block);
+        int result = engine.ProduceBlock(block);
         if (result != kBlockDelivered) {
             if (status != nullptr) {
                 *status = result;
@@ -24,6 +24,14 @@ std::vector<float> EngineProbe::PlayToEnd(int* status) {
     }
     ADD_FAILURE() << "the stream did not end";
     return values;
+}
+
+bool StartFor(CLuSeamlessEngine& engine, const std::wstring& path, REFERENCE_TIME duration) {
+    if (engine.Load(path.c_str()).failed != StartStep::None) {
+        return false;
+    }
+    engine.SetDuration(duration);
+    return engine.StartPlayback();
 }
 
 Playlist& Playlist::Sample(SampleId id, const std::vector<unsigned char>& bytes) {
@@ -78,6 +86,9 @@ std::wstring Playlist::Write() {
 }
 
 REFERENCE_TIME MeasuredTime(std::int64_t samples) {
-    return static_cast<REFERENCE_TIME>(std::floor(
-        static_cast<double>(samples - startup::kUndeliveredSamples) * 226.75736961451247 + 0.5));
+    return FramesToTime(samples - startup::kUndeliveredSamples, kMeasuringRate);
+}
+
+REFERENCE_TIME TimeReaching(std::int64_t frame, std::uint32_t rate) {
+    return (frame * kUnitsPerSecond + rate - 1) / rate;
 }

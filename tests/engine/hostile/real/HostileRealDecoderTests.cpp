@@ -9,7 +9,7 @@
 
 #include "AdtsBuilder.h"
 #include "AdtsHeader.h"
-#include "EngineProbe.h"
+#include "EngineFixtures.h"
 #include "RealFixtures.h"
 
 namespace {
@@ -130,15 +130,17 @@ TEST(HostileRealDecoder, EveryCaseEndsInItsResult) {
         Playlist playlist;
         playlist.Sample(1, c.intro).Sample(2, c.outro).Sample(3, c.verse);
         playlist.Intro(1).Outro(2).Sequence("3").Meta("DefaultDuration", "3.85");
-        EngineProbe engine;
-        bool started = engine.InitAndStart(playlist.Write().c_str(), 0, 0);
+        CLuSeamlessEngine engine;
+        const StartResult result = engine.Start(playlist.Write().c_str(), 0, 0);
         if (c.ends == Ends::kRefused) {
-            EXPECT_FALSE(started);
+            // The decoder does not take the intro.
+            EXPECT_EQ(result.failed, StartStep::SampleFile);
+            EXPECT_EQ(result.reason, "is not taken by the decoder");
             continue;
         }
-        ASSERT_TRUE(started);
+        ASSERT_EQ(result.failed, StartStep::None);
         int status = kBlockDelivered;
-        std::vector<float> values = engine.PlayToEnd(&status);
+        std::vector<float> values = PlayToEnd(engine, &status);
         if (c.ends == Ends::kWithFailure) {
             EXPECT_EQ(status, kBlockFailed);
             continue;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "RealFixtures.h"
 #include "TempFolder.h"
 
@@ -36,8 +34,7 @@ REFERENCE_TIME MeasuredDuration(const char* name) {
 }
 
 std::int64_t ValuesOfPiece(REFERENCE_TIME duration, std::uint32_t rate, std::uint32_t channels) {
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(duration) / 1e7 * rate)) *
-           channels;
+    return FramesBefore(duration, rate) * channels;
 }
 
 std::wstring FixtureDocument(const char* name) {

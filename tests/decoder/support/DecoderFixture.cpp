@@ -22,7 +22,7 @@ std::vector<Frame> SplitAdtsFrames(const std::vector<unsigned char>& bytes) {
 }
 
 void DecoderTest::SetUp() {
-    ASSERT_TRUE(library.LoadDecoderLibrary());
+    ASSERT_EQ(library.LoadDecoderLibrary(), DecoderBinding::Bound);
 }
 
 void DecoderTest::TearDown() {

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -14,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "EngineFixtures.h"
 
 namespace {
 
@@ -34,19 +33,16 @@ void WritePiece(Playlist& playlist) {
 
 // Where straight play stands at t, in values.
 std::int64_t ValuesUpTo(REFERENCE_TIME t) {
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(t) / 10000000.0 * kRate)) *
-           kChannels;
+    return FramesBefore(t, kRate) * kChannels;
 }
 
 // Seek targets: the starts of entries, times in the last frame of an entry, and any time.
 std::vector<REFERENCE_TIME> Targets(const CLuSeamlessEngine& engine) {
     const REFERENCE_TIME end = engine.RequestedDuration();
-    const REFERENCE_TIME lastFrame = 1024 * 10000000LL / kRate;
+    const REFERENCE_TIME lastFrame = 1024 * kUnitsPerSecond / kRate;
     std::vector<REFERENCE_TIME> starts;
-    REFERENCE_TIME start = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        starts.push_back(start);
-        start += engine.SampleDuration(id);
+    for (const ArrangedEntry& entry : engine.Arranged().entries) {
+        starts.push_back(entry.start);
     }
     std::mt19937 random(7);
     std::vector<REFERENCE_TIME> targets;
@@ -76,13 +72,13 @@ TEST(SeekWhilePlaying, OutputAfterEverySeekIsStraightPlayFromItsTarget) {
     WritePiece(playlist);
     const std::wstring path = playlist.Write();
 
-    EngineProbe straightEngine;
-    ASSERT_TRUE(straightEngine.InitAndStart(path.c_str(), 0, 0));
-    const std::vector<float> straight = straightEngine.PlayToEnd();
+    CLuSeamlessEngine straightEngine;
+    ASSERT_TRUE(straightEngine.Start(path.c_str(), 0, 0).Started());
+    const std::vector<float> straight = PlayToEnd(straightEngine);
     ASSERT_EQ(static_cast<std::int64_t>(straight.size()), 3 * kRate * kChannels);
 
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(path.c_str(), 0, 0));
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(path.c_str(), 0, 0).Started());
     const std::vector<REFERENCE_TIME> targets = Targets(engine);
 
     std::mutex seekingLock;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "EngineFixtures.h"
 #include "ReadFaults.h"
 #include "StartUpSamples.h"
 
@@ -24,7 +24,7 @@ constexpr std::int64_t kPieceValues = 88200;  // one second, stereo at 44.1 kHz
 constexpr std::int64_t kIntroSamples = 10 * 1024 - startup::kUndeliveredSamples;
 // Frames of 400 bytes: a verse of 40,000 bytes, far more than the reader and the C runtime
 // read ahead, playing for more than the piece.
-constexpr std::int64_t kVerseFrames = 100;
+constexpr int kVerseFrames = 100;
 constexpr int kFrameBytes = 400;
 
 std::vector<unsigned char> Frames(int count, std::uint32_t firstTag) {
@@ -69,7 +69,7 @@ struct Render {
 // Plays on until a status other than a block, or until `most` values; every call is counted,
 // so a hang shows as a test failure. before(n) runs ahead of the n-th call (from 0).
 template <typename Before>
-Render Play(EngineProbe& engine, std::size_t most, Before before) {
+Render Play(CLuSeamlessEngine& engine, std::size_t most, Before before) {
     Render render;
     for (int call = 0; call < 10000 && render.values.size() < most; ++call) {
         before(call);
@@ -83,17 +83,29 @@ Render Play(EngineProbe& engine, std::size_t most, Before before) {
     return render;
 }
 
-Render Play(EngineProbe& engine, std::size_t most = 100000) {
+Render Play(CLuSeamlessEngine& engine, std::size_t most = 100000) {
     return Play(engine, most, [](int) {});
 }
 
-// Straight play of the same play list, well past the end of the piece: what follows its last
-// entry is that entry again, as the pipeline plays it.
-std::vector<float> StraightPlay(const std::wstring& path) {
-    EngineProbe engine;
-    EXPECT_TRUE(engine.InitAndStart(path.c_str(), 0, 0));
-    engine.requestedDuration = 100 * kUnitsPerSecond;
-    return Play(engine, 4 * kPieceValues).values;
+// Straight play of the fault playlist's entries, well past the end of the piece: what follows
+// the last entry is that entry again. A fake-decoded file whose frames are tagged from T on
+// delivers T * 1024 + 2624 + p (+ c / 8 on channel c) for its sample p.
+std::vector<float> StraightPlay() {
+    std::vector<float> values;
+    const auto append = [&values](std::uint32_t firstTag, int frames) {
+        const std::int64_t delivered = frames * std::int64_t{1024} - startup::kUndeliveredSamples;
+        for (std::int64_t p = 0; p < delivered; ++p) {
+            const auto value = static_cast<float>(firstTag * 1024 + 2624 + p);
+            values.push_back(value);
+            values.push_back(value + 0.125f);
+        }
+    };
+    append(0, 10);
+    append(100, kVerseFrames);
+    while (static_cast<std::int64_t>(values.size()) < 4 * kPieceValues) {
+        append(200, 30);
+    }
+    return values;
 }
 
 // Whether values are those of straight play up to some point a, then those from some later
@@ -127,15 +139,15 @@ class Faults : public ::testing::Test {
 };
 
 TEST_F(Faults, ADecoderThatFailsOnOneFrameEndsThePieceThereWithAFailure) {
-    const std::vector<float> straight = StraightPlay(FaultPlaylist().path);
+    const std::vector<float> straight = StraightPlay();
     // Per channel, what the verse delivers before frame n: nothing from the decoder's silent
     // first frame and the priming, 448 from the third frame, 1024 from each later one.
     auto before = [](int n) -> std::int64_t { return n <= 2 ? 0 : 448 + (n - 3) * 1024; };
     for (int n : {0, 1, 2, 3, 10, 19}) {
         SCOPED_TRACE("verse frame " + std::to_string(n));
         FaultPlaylist faulty(Verse(n));
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(faulty.path.c_str(), 0, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(faulty.path.c_str(), 0, 0).Started());
         const Render render = Play(engine);
         EXPECT_EQ(render.status, kBlockFailed);
         EXPECT_EQ(static_cast<std::int64_t>(render.values.size()), 2 * (kIntroSamples + before(n)));
@@ -147,13 +159,11 @@ TEST_F(Faults, ASeekNextToAFrameThatFailsToDecodeFailsOrFailsTheBlock) {
     FaultPlaylist faulty(Verse(5));
     // Per channel, in the verse: frame 5 delivers its samples 2496 to 3519, frame 6 those
     // from 3520. The times fall a fraction of a unit after those samples begin.
-    const auto timeOf = [](std::int64_t sample) {
-        return (sample * kUnitsPerSecond + 44099) / 44100;
-    };
+    const auto timeOf = [](std::int64_t sample) { return TimeReaching(sample, 44100); };
     {
         SCOPED_TRACE("target in the failing frame");
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(faulty.path.c_str(), 0, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(faulty.path.c_str(), 0, 0).Started());
         ASSERT_TRUE(engine.Seek(timeOf(kIntroSamples + 3000)));
         EXPECT_EQ(Play(engine).status, kBlockFailed);
     }
@@ -161,15 +171,15 @@ TEST_F(Faults, ASeekNextToAFrameThatFailsToDecodeFailsOrFailsTheBlock) {
         // The decoder would start on the failing frame: it would yield nothing for the target's
         // frame, and every value after would come one frame late.
         SCOPED_TRACE("target in the frame after it");
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(faulty.path.c_str(), 0, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(faulty.path.c_str(), 0, 0).Started());
         EXPECT_FALSE(engine.Seek(timeOf(kIntroSamples + 4000)));
     }
 }
 
 TEST_F(Faults, AShortReadCutsTheFileAndTheNextEntryFollows) {
     const FaultPlaylist playlist;
-    const std::vector<float> straight = StraightPlay(playlist.path);
+    const std::vector<float> straight = StraightPlay();
     struct Case {
         int call;  // the n-th fread after playback started: 1 opens the verse, then refills
         std::size_t kept;
@@ -178,8 +188,8 @@ TEST_F(Faults, AShortReadCutsTheFileAndTheNextEntryFollows) {
                           Case{4, 100}, Case{5, 10}}) {
         SCOPED_TRACE("fread " + std::to_string(c.call) + " keeps " + std::to_string(c.kept));
         faults::DisarmReadFault();
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(playlist.path.c_str(), 0, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(playlist.path.c_str(), 0, 0).Started());
         faults::ArmReadFault(c.call, c.kept, faults::ReadFault::kShortOnce);
         const Render render = Play(engine);
         ASSERT_TRUE(faults::ReadFaultStruck());
@@ -193,7 +203,7 @@ TEST_F(Faults, AShortReadCutsTheFileAndTheNextEntryFollows) {
 
 TEST_F(Faults, AFileThatCannotBeReadWhereItOpensOrFromSomePointOnFailsTheBlock) {
     const FaultPlaylist playlist;
-    const std::vector<float> straight = StraightPlay(playlist.path);
+    const std::vector<float> straight = StraightPlay();
     struct Case {
         int call;
         faults::ReadFault fault;  // with nothing kept
@@ -211,8 +221,8 @@ TEST_F(Faults, AFileThatCannotBeReadWhereItOpensOrFromSomePointOnFailsTheBlock) 
                      (c.fault == faults::ReadFault::kShortOnce ? " reads nothing"
                                                                : " and every later one fail"));
         faults::DisarmReadFault();
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(playlist.path.c_str(), 0, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(playlist.path.c_str(), 0, 0).Started());
         faults::ArmReadFault(c.call, 0, c.fault);
         const Render render = Play(engine);
         EXPECT_EQ(render.status, kBlockFailed);
@@ -222,17 +232,16 @@ TEST_F(Faults, AFileThatCannotBeReadWhereItOpensOrFromSomePointOnFailsTheBlock) 
 }
 
 TEST_F(Faults, ASampleFileCutShortOnDiskWhilePlayingPlaysToItsCut) {
-    const FaultPlaylist original;
-    const std::vector<float> straight = StraightPlay(original.path);
+    const std::vector<float> straight = StraightPlay();
     // The verse is cut once its first values are out, after the reader's first read of it.
     for (std::uintmax_t size : {0u, 1000u, 9000u, 12000u, 16000u}) {
         SCOPED_TRACE("verse cut to " + std::to_string(size) + " bytes");
         const FaultPlaylist playlist;
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(playlist.path.c_str(), 0, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(playlist.path.c_str(), 0, 0).Started());
         bool cut = false;
         const Render render = Play(engine, 100000, [&](int) {
-            if (!cut && engine.samplesDelivered > 2 * kIntroSamples) {
+            if (!cut && engine.PlaybackCursor().samplesDelivered > 2 * kIntroSamples) {
                 std::filesystem::resize_file(playlist.verseFile, size);
                 cut = true;
             }
@@ -249,8 +258,7 @@ TEST_F(Faults, ASampleFileCutShortOnDiskWhilePlayingPlaysToItsCut) {
 }
 
 TEST_F(Faults, ANextFileEmptiedTakenAwayOrMadeAFolderWhilePlayingFailsTheBlock) {
-    const FaultPlaylist original;
-    const std::vector<float> straight = StraightPlay(original.path);
+    const std::vector<float> straight = StraightPlay();
     const auto emptyFile = [](const std::filesystem::path& file) {
         std::filesystem::resize_file(file, 0);
     };
@@ -264,8 +272,8 @@ TEST_F(Faults, ANextFileEmptiedTakenAwayOrMadeAFolderWhilePlayingFailsTheBlock) 
           std::pair{"made a folder", +makeFolder}}) {
         SCOPED_TRACE(name);
         const FaultPlaylist playlist;
-        EngineProbe engine;
-        ASSERT_TRUE(engine.InitAndStart(playlist.path.c_str(), 0, 0));
+        CLuSeamlessEngine engine;
+        ASSERT_TRUE(engine.Start(playlist.path.c_str(), 0, 0).Started());
         const Render render = Play(engine, 100000, [&](int call) {
             if (call == 1) {
                 change(playlist.verseFile);

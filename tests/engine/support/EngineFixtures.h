@@ -1,7 +1,8 @@
 #pragma once
-// Engine fixtures: an engine whose state the tests may read and set, and playlists of composed
-// ADTS files in a temporary folder, played with the fake decoder.
+// Engine fixtures: playlists of composed ADTS files in a temporary folder, played with the fake
+// decoder, and the engine driven through its public calls.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,22 +10,13 @@
 #include "LuSeamlessEngine.h"
 #include "TempFolder.h"
 
-class EngineProbe : public CLuSeamlessEngine {
-  public:
-    using CLuSeamlessEngine::document;
-    using CLuSeamlessEngine::pendingSkip;
-    using CLuSeamlessEngine::playListCursor;
-    using CLuSeamlessEngine::requestedDuration;
-    using CLuSeamlessEngine::SampleDurationTable;
-    using CLuSeamlessEngine::samplesDecodedInFile;
-    using CLuSeamlessEngine::samplesDelivered;
-    using CLuSeamlessEngine::SequenceDurations;
-    using CLuSeamlessEngine::streamChannels;
-    using CLuSeamlessEngine::streamSampleRate;
+// Every value up to the end of the stream; stops with a test failure on status 2.
+std::vector<float> PlayToEnd(CLuSeamlessEngine& engine, int* status = nullptr);
 
-    // Every value up to the end of the stream; stops with a test failure on status 2.
-    std::vector<float> PlayToEnd(int* status = nullptr);
-};
+// Loads the playlist at path and starts it for duration, arranged for duration even where the
+// entries fall short of it: the last entry then plays again until duration is reached. False
+// when the load or the start fails.
+bool StartFor(CLuSeamlessEngine& engine, const std::wstring& path, REFERENCE_TIME duration);
 
 struct PlaylistSample {
     SampleId id;
@@ -51,5 +43,8 @@ class Playlist {
     std::vector<std::pair<std::string, std::string>> meta;
 };
 
-// Playing time of a file whose frames carry samples in all, as measured at 44.1 kHz.
+// Playing time of a file whose frames carry samples in all, as the engine measures it.
 REFERENCE_TIME MeasuredTime(std::int64_t samples);
+
+// The first time at which straight play at rate has reached sample frame `frame`: rounded up.
+REFERENCE_TIME TimeReaching(std::int64_t frame, std::uint32_t rate);

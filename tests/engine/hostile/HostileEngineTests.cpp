@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "EngineFixtures.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ struct HostileCase {
     std::string fade = "0";
     REFERENCE_TIME preset = 0;
     Ends ends = Ends::kAtTheEnd;
-    std::int64_t values = kOneSecond;  // delivered before the end or the failure
+    std::int64_t values = kOneSecond;       // delivered before the end or the failure
+    StartStep refusedAt = StartStep::None;  // kRefused: the step that refuses it
 };
 
 std::vector<unsigned char> Concatenate(std::vector<std::vector<unsigned char>> parts) {
@@ -75,6 +76,16 @@ std::vector<HostileCase> Cases() {
         change(c);
         cases.push_back(c);
     };
+    auto refuse = [&cases](const std::string& name, StartStep step,
+                           const std::function<void(HostileCase&)>& change) {
+        HostileCase c;
+        c.name = name;
+        c.ends = Ends::kRefused;
+        c.values = 0;
+        c.refusedAt = step;
+        change(c);
+        cases.push_back(c);
+    };
     auto none = [](HostileCase&) {};
     add("ordinary", Ends::kAtTheEnd, kOneSecond, none);
 
@@ -84,20 +95,22 @@ std::vector<HostileCase> Cases() {
         add(std::string("duration ") + text, Ends::kAtTheEnd, 0,
             [text](HostileCase& c) { c.duration = text; });
     }
-    for (const char* text : {"nan", "922337203685.4775808", "9.3e11", "1e300", "922337203685"}) {
-        add(std::string("duration ") + text, Ends::kRefused, 0,
-            [text](HostileCase& c) { c.duration = text; });
+    for (const char* text : {"nan", "922337203685.4775808", "9.3e11", "1e300"}) {
+        refuse(std::string("duration ") + text, StartStep::PlaylistRefused,
+               [text](HostileCase& c) { c.duration = text; });
     }
+    refuse("duration 922337203685", StartStep::LengthNotCovered,
+           [](HostileCase& c) { c.duration = "922337203685"; });
     for (const char* text : {"nan", "1e300", "-922337203686"}) {
-        add(std::string("fade ") + text, Ends::kRefused, 0,
-            [text](HostileCase& c) { c.fade = text; });
+        refuse(std::string("fade ") + text, StartStep::PlaylistRefused,
+               [text](HostileCase& c) { c.fade = text; });
     }
     for (const char* text : {"inf", "1e400", "922337203685"}) {
         add(std::string("fade ") + text, Ends::kAtTheEnd, kOneSecond,
             [text](HostileCase& c) { c.fade = text; });
     }
-    add("preset of 2^63 - 1", Ends::kRefused, 0,
-        [](HostileCase& c) { c.preset = std::numeric_limits<REFERENCE_TIME>::max(); });
+    refuse("preset of 2^63 - 1", StartStep::LengthNotCovered,
+           [](HostileCase& c) { c.preset = std::numeric_limits<REFERENCE_TIME>::max(); });
 
     add("ids at the 32-bit limits", Ends::kAtTheEnd, kOneSecond, [](HostileCase& c) {
         c.introId = std::numeric_limits<SampleId>::max();
@@ -137,8 +150,9 @@ std::vector<HostileCase> Cases() {
     });
     add("missing file at the end", Ends::kAtTheEnd, kOneSecond,
         [](HostileCase& c) { c.missing = {2}; });
-    add("missing file at the start", Ends::kRefused, 0, [](HostileCase& c) { c.missing = {1}; });
-    add("empty file at the start", Ends::kRefused, 0, [](HostileCase& c) { c.intro = {}; });
+    refuse("missing file at the start", StartStep::SampleFile,
+           [](HostileCase& c) { c.missing = {1}; });
+    refuse("empty file at the start", StartStep::SampleFile, [](HostileCase& c) { c.intro = {}; });
 
     // An intro that measures longer than it plays (two frames of 2046 samples, both taken by
     // the start-up), then a last entry that never delivers.
@@ -189,15 +203,16 @@ TEST(HostileEngine, EveryCaseEndsInItsResult) {
         SCOPED_TRACE(c.name);
         Playlist playlist;
         std::wstring path = WritePlaylist(c, playlist);
-        EngineProbe engine;
-        bool started = engine.InitAndStart(path.c_str(), c.preset, 0);
+        CLuSeamlessEngine engine;
+        const StartResult result = engine.Start(path.c_str(), c.preset, 0);
+        EXPECT_EQ(result.failed, c.refusedAt);
         if (c.ends == Ends::kRefused) {
-            EXPECT_FALSE(started);
+            EXPECT_FALSE(result.Started());
             continue;
         }
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(result.Started());
         int status = kBlockDelivered;
-        std::vector<float> values = engine.PlayToEnd(&status);
+        std::vector<float> values = PlayToEnd(engine, &status);
         EXPECT_EQ(status, c.ends == Ends::kAtTheEnd ? kEndOfStream : kBlockFailed);
         EXPECT_EQ(static_cast<std::int64_t>(values.size()), c.values);
         std::size_t unreachable = 0;
@@ -210,35 +225,33 @@ TEST(HostileEngine, EveryCaseEndsInItsResult) {
 
 TEST(HostileEngine, SeeksOutsideThePieceAreRefusedAndPlaybackGoesOn) {
     Playlist playlist;
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(WritePlaylist(HostileCase(), playlist).c_str(), 0, 0));
-    REFERENCE_TIME end = 0;
-    for (SampleId id : engine.GetPlayList()) {
-        end += engine.SampleDuration(id);
-    }
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(WritePlaylist(HostileCase(), playlist).c_str(), 0, 0).Started());
+    const REFERENCE_TIME end = engine.Arranged().total;
     for (REFERENCE_TIME t : {REFERENCE_TIME{-1}, std::numeric_limits<REFERENCE_TIME>::min(), end,
                              std::numeric_limits<REFERENCE_TIME>::max()}) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(engine.Seek(t));
     }
     ASSERT_TRUE(engine.Seek(kUnitsPerSecond / 2));
-    EXPECT_EQ(static_cast<std::int64_t>(engine.PlayToEnd().size()), kOneSecond / 2);
+    EXPECT_EQ(static_cast<std::int64_t>(PlayToEnd(engine).size()), kOneSecond / 2);
 }
 
 TEST(HostileEngine, RestartBeforeASeekIsPlayedOutStartsFromTheTop) {
     Playlist playlist;
     const std::wstring path = WritePlaylist(HostileCase(), playlist);
-    EngineProbe straight;
-    ASSERT_TRUE(straight.InitAndStart(path.c_str(), 0, 0));
-    const std::vector<float> values = straight.PlayToEnd();
-    EngineProbe engine;
-    ASSERT_TRUE(engine.InitAndStart(path.c_str(), 0, 0));
+    CLuSeamlessEngine straight;
+    ASSERT_TRUE(straight.Start(path.c_str(), 0, 0).Started());
+    const std::vector<float> values = PlayToEnd(straight);
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(path.c_str(), 0, 0).Started());
     // Well inside a frame, so that the Seek leaves values to drop from the next block.
-    ASSERT_TRUE(engine.Seek(3000000));
-    ASSERT_NE(engine.pendingSkip, 0);
+    ASSERT_TRUE(engine.Seek(3 * kUnitsPerSecond / 10));
+    ASSERT_NE(engine.PlaybackCursor().pendingSkip, 0);
     ASSERT_TRUE(engine.StopPlayback());
     ASSERT_TRUE(engine.StartPlayback());
-    EXPECT_EQ(engine.PlayToEnd(), values);
+    EXPECT_EQ(engine.PlaybackCursor().pendingSkip, 0);
+    EXPECT_EQ(PlayToEnd(engine), values);
 }
 
 }  // namespace
