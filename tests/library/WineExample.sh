@@ -8,29 +8,30 @@ example=$1 playlist=$2 cases=$3 expected=$4 work=$5
 shift 6
 rm -rf "$work"
 mkdir -p "$work"
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 # Paths as Windows programs take them, on the drive that maps the root.
 windows() { local path=${1//\//\\}; echo "Z:$path"; }
-failed=0
 
 while read -r name arguments; do
     case $name in '' | '#'*) continue ;; esac
     read -ra split <<<"$arguments"
-    if ! "$@" "$example" "$(windows "$playlist")" "$(windows "$work/$name.wav")" "${split[@]}" ||
-        ! cmp "$expected/$name.wav" "$work/$name.wav"; then
-        echo "FAILED: $name"
-        failed=1
-    fi
+    check "$name: luseamless-wav.exe writes the native render" eval \
+        '"$@" "$example" "$(windows "$playlist")" "$(windows "$work/$name.wav")" "${split[@]}" &&
+         cmp "$expected/$name.wav" "$work/$name.wav"'
 done <"$cases"
 
 alone=$work/alone
 mkdir -p "$alone"
 cp "$example" "$(dirname "$example")/luseamless.dll" "$alone/"
-said=$("$@" "$alone/$(basename "$example")" "$(windows "$playlist")" "$(windows "$work/x.wav")" 2>&1)
-status=$?
-if [ $status -ne 1 ] || ! grep -qi "the decoder library .*alone.rbdec.dll is missing" <<<"$said"; then
-    echo "FAILED: beside a library without its decoder: exit $status, '$said'"
-    failed=1
-fi
+misses_its_decoder() {
+    local said status
+    said=$("$@" "$alone/$(basename "$example")" "$(windows "$playlist")" "$(windows "$work/x.wav")" 2>&1)
+    status=$?
+    [ $status -eq 1 ] && grep -qi "the decoder library .*alone.rbdec.dll is missing" <<<"$said" ||
+        { echo "exit $status, '$said'"; return 1; }
+}
+check "beside a library without rbdec.dll it names the missing decoder library" \
+    misses_its_decoder "$@"
 
-[ $failed -eq 0 ] && echo "the example renders every case as the native tool does" && rm -rf "$work"
-exit $failed
+checks_done && rm -rf "$work"
