@@ -7,9 +7,22 @@
 #include <filesystem>
 #include <thread>
 
+// The sanitizers' allocators count exactly the bytes held; glibc's counts the freed blocks in its
+// per-thread caches as held, so the plain build checks the descriptors alone.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LUSEAMLESS_EXACT_HEAP 1
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "LibraryFixtures.h"
 
 namespace {
+
+#ifdef LUSEAMLESS_EXACT_HEAP
+std::size_t HeapInUse() {
+    return __sanitizer_get_current_allocated_bytes();
+}
+#endif
 
 std::size_t OpenFileDescriptors() {
     std::size_t count = 0;
@@ -20,12 +33,13 @@ std::size_t OpenFileDescriptors() {
     return count;
 }
 
-TEST(LibraryLifetime, AThousandOpenReadCloseCyclesLeaveNothingOpen) {
+TEST(LibraryLifetime, AThousandOpenReadCloseCyclesLeaveNothingOpenOrAllocated) {
     const std::string demo = DemoPlaylist();
     std::vector<std::int16_t> values(4096 * 2);
     std::size_t count = 0;
-    // The first cycle loads what stays loaded: the decoder library.
+    // The first cycles load what stays loaded: the decoder library, the C library's caches.
     std::size_t descriptors = 0;
+    [[maybe_unused]] std::size_t heap = 0;
     for (int cycle = 0; cycle < 1000; ++cycle) {
         luseamless* piece = nullptr;
         ASSERT_EQ(luseamless_open(demo.c_str(), &piece), LUSEAMLESS_OK) << luseamless_error(piece);
@@ -37,11 +51,19 @@ TEST(LibraryLifetime, AThousandOpenReadCloseCyclesLeaveNothingOpen) {
             ASSERT_EQ(luseamless_read_s16(piece, values.data(), 4096, &count), LUSEAMLESS_OK);
         }
         ASSERT_EQ(luseamless_close(piece), LUSEAMLESS_OK);
-        if (cycle == 0) {
+        if (cycle == 9) {
             descriptors = OpenFileDescriptors();
+#ifdef LUSEAMLESS_EXACT_HEAP
+            heap = HeapInUse();
+#endif
         }
     }
     EXPECT_EQ(OpenFileDescriptors(), descriptors);
+#ifdef LUSEAMLESS_EXACT_HEAP
+    // A leak of a few bytes a cycle would show as kilobytes.
+    const std::size_t held = HeapInUse();
+    EXPECT_LT(held, heap + 4096) << held - heap << " bytes more";
+#endif
 }
 
 TEST(LibraryLifetime, FailedOpeningsLeaveNothingOpen) {
