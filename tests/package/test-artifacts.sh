@@ -285,14 +285,17 @@ tree_works() {
             { echo "the man page lacks the command $command"; return 1; }
     done
 }
-# The C example, built with the flags pkg-config gives for the library installed below PREFIX,
-# and the Python example on that library, render the demo as the build does.
+# The C example, built with the flags pkg-config gives for the library installed below PREFIX
+# (in the root SYSROOT, if given, as if that were /), and the Python example on that library,
+# render the demo as the build does.
 examples_build_and_run() {
-    local prefix=$1 output=$work/example.wav examples=$1/share/doc/libluseamless-dev/examples
+    local prefix=$1 sysroot=${2-} output=$work/example.wav
+    local examples=$prefix/share/doc/libluseamless-dev/examples flags
     rm -f "$work/luseamless-wav" "$output"
-    # shellcheck disable=SC2046
-    cc -std=c99 -Wall -Werror -o "$work/luseamless-wav" "$examples/luseamless-wav.c" \
-        $(PKG_CONFIG_LIBDIR=$prefix/$arch_lib/pkgconfig pkg-config --cflags --libs luseamless) -lm &&
+    flags=$(PKG_CONFIG_LIBDIR=$prefix/$arch_lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$sysroot \
+        pkg-config --cflags --libs luseamless) || return 1
+    # shellcheck disable=SC2086
+    cc -std=c99 -Wall -Werror -o "$work/luseamless-wav" "$examples/luseamless-wav.c" $flags -lm &&
         LD_LIBRARY_PATH=$prefix/$arch_lib "$work/luseamless-wav" "$repo/examples/demo/demo.xml" \
             "$output" "${render_args[@]}" && cmp "$reference" "$output" || return 1
     rm -f "$output"
@@ -332,6 +335,9 @@ check "the .debs: each but the library needs its exact version, and each its lib
      dpkg-deb --field "$(deb_of libluseamless1)" Depends | grep -q libtinyxml &&
      dpkg-deb --field "$(deb_of gstreamer1.0-luseamless)" Depends | grep -q libgstreamer1.0-0'
 # shellcheck disable=SC2046
+check "libluseamless-dev.deb: luseamless.pc names the prefix /usr" eval \
+    'dpkg-deb --fsys-tarfile "$(deb_of libluseamless-dev)" |
+         tar -xO ./usr/lib/x86_64-linux-gnu/pkgconfig/luseamless.pc | grep -qx "prefix=/usr"'
 check "the .debs: lintian reports no error and no warning" \
     lintian --fail-on error,warning $(debs_of "${debs[@]}")
 
@@ -356,7 +362,7 @@ check ".debs: dpkg installs them together into a scratch root" in_root -i $(debs
 check ".debs: the installed luseamless renders the installed demo as the build does" \
     tree_works "$root/usr"
 check ".debs: the C and Python examples build and run on the installed library" \
-    examples_build_and_run "$root/usr"
+    examples_build_and_run "$root/usr" "$root"
 check ".debs: GStreamer finds the installed plugin by its system path and plays the demo" \
     plugin_found "$root/usr"
 check ".debs: dpkg purges them and leaves nothing" eval \
@@ -367,7 +373,7 @@ check ".debs one by one: the development files need the library" eval \
     '! in_root -i "$(deb_of libluseamless-dev)" && ! in_root -i "$(deb_of luseamless)"'
 check ".debs one by one: the library, then its development files, run the examples" eval \
     'in_root --purge libluseamless-dev luseamless && in_root -i "$(deb_of libluseamless1)" &&
-     in_root -i "$(deb_of libluseamless-dev)" && examples_build_and_run "$root/usr"'
+     in_root -i "$(deb_of libluseamless-dev)" && examples_build_and_run "$root/usr" "$root"'
 check ".debs one by one: the plugin beside the library" eval \
     'in_root -i "$(deb_of gstreamer1.0-luseamless)" && plugin_found "$root/usr"'
 check ".debs one by one: the tool beside the library" eval \
