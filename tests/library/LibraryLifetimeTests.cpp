@@ -11,7 +11,8 @@
 // per-thread caches as held, so the plain build checks the descriptors alone.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define LUSEAMLESS_EXACT_HEAP 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "LibraryFixtures.h"
