@@ -203,6 +203,10 @@ TEST(CallsThroughLibrary, ValuesOutsideWhatACallTakesAreRefused) {
         EXPECT_EQ(seek.call(piece.Get(), seek.to), LUSEAMLESS_ERROR_OUT_OF_RANGE);
         EXPECT_STREQ(piece.Error(), seek.reason);
     }
+    // A read of no frame reads none, and the stream goes on.
+    std::int16_t none[2];
+    ASSERT_EQ(luseamless_read_s16(piece.Get(), none, 0, &count), LUSEAMLESS_OK);
+    EXPECT_EQ(count, 0u);
     // The piece is still whole, at the length it had.
     ASSERT_EQ(luseamless_seek_time(piece.Get(), 0), LUSEAMLESS_OK);
     EXPECT_EQ(ReadAll(piece.Get(), 4096).size(), 1323000u * 2);

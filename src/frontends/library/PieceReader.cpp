@@ -100,6 +100,9 @@ template <typename Value>
 Outcome PieceReader::ReadFrames(Value* frames, std::size_t capacity, std::size_t& read) {
     touched = true;
     read = 0;
+    if (capacity == 0) {
+        return {};
+    }
     while (read < capacity) {
         const std::size_t whole = (filled - handedOut) / channels;
         if (whole == 0) {
