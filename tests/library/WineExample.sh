@@ -6,6 +6,7 @@
 set -uo pipefail
 example=$1 playlist=$2 cases=$3 expected=$4 work=$5
 shift 6
+runner=("$@")
 rm -rf "$work"
 mkdir -p "$work"
 # shellcheck source=../support/checks.sh
@@ -17,7 +18,7 @@ while read -r name arguments; do
     case $name in '' | '#'*) continue ;; esac
     read -ra split <<<"$arguments"
     check "$name: luseamless-wav.exe writes the native render" eval \
-        '"$@" "$example" "$(windows "$playlist")" "$(windows "$work/$name.wav")" "${split[@]}" &&
+        '"${runner[@]}" "$example" "$(windows "$playlist")" "$(windows "$work/$name.wav")" "${split[@]}" &&
          cmp "$expected/$name.wav" "$work/$name.wav"'
 done <"$cases"
 
@@ -26,12 +27,12 @@ mkdir -p "$alone"
 cp "$example" "$(dirname "$example")/luseamless.dll" "$alone/"
 misses_its_decoder() {
     local said status
-    said=$("$@" "$alone/$(basename "$example")" "$(windows "$playlist")" "$(windows "$work/x.wav")" 2>&1)
+    said=$("${runner[@]}" "$alone/$(basename "$example")" "$(windows "$playlist")" \
+        "$(windows "$work/x.wav")" 2>&1)
     status=$?
     [ $status -eq 1 ] && grep -qi "the decoder library .*alone.rbdec.dll is missing" <<<"$said" ||
         { echo "exit $status, '$said'"; return 1; }
 }
-check "beside a library without rbdec.dll it names the missing decoder library" \
-    misses_its_decoder "$@"
+check "beside a library without rbdec.dll it names the missing decoder library" misses_its_decoder
 
 checks_done && rm -rf "$work"
