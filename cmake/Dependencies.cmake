@@ -2,7 +2,7 @@
 # whose sanitizers must see into it, its Debian source package compiled here. The decoder library
 # is built on libavcodec (from Debian's ffmpeg source package, for every target) or, with
 # LUSEAMLESS_DECODER=faad2, on FAAD2; natively the FAAD2 library is also built beside it for its
-# contract tests, on Debian's package.
+# contract tests and the benchmarks, on Debian's package.
 set(LUSEAMLESS_DECODER libavcodec CACHE STRING "Decoder under rbdec: libavcodec or faad2")
 set_property(CACHE LUSEAMLESS_DECODER PROPERTY STRINGS libavcodec faad2)
 if(NOT LUSEAMLESS_DECODER MATCHES "^(libavcodec|faad2)$")
@@ -17,9 +17,11 @@ if(WIN32 OR LUSEAMLESS_FUZZ)
   include(WindowsDependencies)
 else()
   pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
-  pkg_check_modules(FAAD2 REQUIRED IMPORTED_TARGET faad2)
   add_library(LuSeamless::tinyxml ALIAS PkgConfig::TINYXML)
-  add_library(LuSeamless::faad ALIAS PkgConfig::FAAD2)
+  if(LUSEAMLESS_DECODER STREQUAL "faad2" OR LUSEAMLESS_TESTS OR LUSEAMLESS_BENCH)
+    pkg_check_modules(FAAD2 REQUIRED IMPORTED_TARGET faad2)
+    add_library(LuSeamless::faad ALIAS PkgConfig::FAAD2)
+  endif()
 endif()
 if(LUSEAMLESS_DECODER STREQUAL "libavcodec")
   include(Libavcodec)

@@ -22,8 +22,10 @@ DEFINE_GUID(IID_ILuSeamless, 0xb001f3d4, 0x0bda, 0x4b16, 0xa7, 0x32, 0x02, 0xe8,
 MIDL_INTERFACE("B001F3D4-0BDA-4B16-A732-02E8D1F3DD54")
 ILuSeamless : public IUnknown {
   public:
-    // Length of the piece in 100 ns units. Once loaded the piece is arranged anew for it; E_FAIL
-    // when the playlist cannot fill it.
+    // Length of the piece in 100 ns units. Once loaded the piece is arranged anew for it and goes
+    // on from the current position: E_INVALIDARG for a negative length, E_FAIL when the playlist
+    // cannot fill it or it ends at or before the current position (unless that is 0). A refused
+    // length changes nothing.
     virtual HRESULT STDMETHODCALLTYPE SetRequestedDuration(REFERENCE_TIME duration) = 0;
     // Length of the linear fade-out at the end of the piece, in 100 ns units; 0 fades nothing.
     virtual HRESULT STDMETHODCALLTYPE SetFadingDuration(REFERENCE_TIME fadingDuration) = 0;

@@ -7,6 +7,7 @@
 
 #include "AdtsBuilder.h"
 #include "AdtsFrameReader.h"
+#include "CliFixtures.h"
 #include "TempFolder.h"
 #include "ToolRunner.h"
 
@@ -143,6 +144,26 @@ TEST(ArrangeOutroTest, SaysWhetherTheOutroIsHeardAndTheNearestLengthsThatEndWith
         << text.out;
     EXPECT_EQ(Lines(RunTool({"arrange", playlist, "-d", "48"}).out).back(),
               "total 49.000 s for 48.000 s requested: covered");
+}
+
+// The fade is the one `render` applies and the picture draws: the playlist's unless --fade says
+// otherwise.
+TEST(ArrangeFadeTest, TakesTheFadeAsRenderDoes) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::int64_t fade;
+    } cases[] = {{{}, 4 * kSecond},  // the demo's DefaultFadingDuration
+                 {{"--fade", "5"}, 5 * kSecond},
+                 {{"-f", "2.5"}, 25 * kSecond / 10},
+                 {{"--fade", "0"}, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"arrange", DemoPlaylist(), "-d", "60", "--json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ToolRun run = RunTool(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(nlohmann::json::parse(run.out).at("fade").get<std::int64_t>(), c.fade)
+            << testing::PrintToString(c.arguments);
+    }
 }
 
 TEST(ArrangeTextTest, ListsEntriesAndSaysWhetherTheyCoverTheRequest) {

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--duration"},
         UsageCase{
             "FadeNotATime", {"render", "PLAYLIST", "-o", "OUT", "--fade", "nan"}, 2, "--fade"},
+        UsageCase{"ArrangeFadeNotATime", {"arrange", "PLAYLIST", "-f", "inf"}, 2, "--fade"},
         UsageCase{
             "StartBeforeThePiece", {"render", "PLAYLIST", "-o", "OUT", "-s", "-1"}, 2, "--start"},
         UsageCase{"BitrateNotARate",

@@ -566,11 +566,11 @@ TEST_F(OutputPin, RateDividesTheTimeStampsAndIsRefusedAtZeroOrBelow) {
         HRESULT result;
         double after;
     };
+    // A refused rate leaves the one in force.
     const RateCase cases[] = {
-        {0.0, E_FAIL, 1.0},
-        {-1.0, E_FAIL, 1.0},
-        {std::numeric_limits<double>::quiet_NaN(), E_FAIL, 1.0},
-        {2.0, S_OK, 2.0},
+        {0.0, E_FAIL, 1.0},  {2.0, S_OK, 2.0},
+        {-1.0, E_FAIL, 2.0}, {std::numeric_limits<double>::quiet_NaN(), E_FAIL, 2.0},
+        {0.0, E_FAIL, 2.0},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -615,19 +615,109 @@ TEST_F(OutputPin, NewStartRepositionsAndStampsFromIt) {
     ASSERT_EQ(next.pcm.size(), static_cast<std::size_t>(expected.blockValues[0]));
 }
 
-TEST_F(OutputPin, StartBeyondThePieceFailsAndKeepsTheNewPosition) {
+TEST_F(OutputPin, RefusedStartLeavesThePositionsAsTheyWere) {
     ASSERT_TRUE(MakePin(ToneDocument()));
     LONGLONG duration = 0;
     ASSERT_EQ(Seeking()->GetDuration(&duration), S_OK);
-    LONGLONG beyond = duration + 100 * kSecond;
-    EXPECT_EQ(Seeking()->SetPositions(&beyond, AM_SEEKING_AbsolutePositioning, nullptr,
-                                      AM_SEEKING_NoPositioning),
-              E_FAIL);
+    LONGLONG start = kSecond;
+    LONGLONG stop = 3 * kSecond;
+    ASSERT_EQ(Seeking()->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                      AM_SEEKING_AbsolutePositioning),
+              S_OK);
+    struct StartCase {
+        const char* name;
+        LONGLONG start;
+        DWORD positioning;
+    };
+    const StartCase cases[] = {
+        {"beyond the piece", duration + 100 * kSecond, AM_SEEKING_AbsolutePositioning},
+        {"before the piece", -1, AM_SEEKING_AbsolutePositioning},
+        {"the smallest time", std::numeric_limits<LONGLONG>::min(), AM_SEEKING_AbsolutePositioning},
+        {"relative, before the piece", -2 * kSecond, AM_SEEKING_RelativePositioning},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LONGLONG asked = c.start;
+        LONGLONG askedStop = 2 * kSecond;
+        // The times returned are those in force.
+        EXPECT_EQ(Seeking()->SetPositions(&asked, c.positioning | AM_SEEKING_ReturnTime, &askedStop,
+                                          AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime),
+                  E_FAIL);
+        EXPECT_EQ(asked, kSecond);
+        EXPECT_EQ(askedStop, 3 * kSecond);
+        LONGLONG current = 0;
+        LONGLONG reportedStop = 0;
+        EXPECT_EQ(Seeking()->GetPositions(&current, &reportedStop), S_OK);
+        EXPECT_EQ(current, kSecond);
+        EXPECT_EQ(reportedStop, 3 * kSecond);
+    }
+    // A new length goes on from the start in force.
+    EXPECT_EQ(pin->ChangeDuration(2 * kSecond), S_OK);
     LONGLONG current = 0;
-    LONGLONG stop = 0;
+    EXPECT_EQ(Seeking()->GetDuration(&duration), S_OK);
     EXPECT_EQ(Seeking()->GetPositions(&current, &stop), S_OK);
-    EXPECT_EQ(current, beyond);
-    EXPECT_EQ(stop, duration);
+    EXPECT_EQ(duration, 2 * kSecond);
+    EXPECT_EQ(current, kSecond);
+    EXPECT_EQ(stop, 2 * kSecond);
+}
+
+// A new length from a start position: all of it applies, or none. The piece goes on from the
+// position, which must lie before the new length unless it is the start of the piece.
+TEST_F(OutputPin, NewLengthFromAPositionAppliesWhollyOrNotAtAll) {
+    constexpr REFERENCE_TIME kDocumentLength = 38500000;
+    struct LengthCase {
+        const char* name;
+        REFERENCE_TIME position;
+        REFERENCE_TIME length;
+        HRESULT result;
+    };
+    const LengthCase cases[] = {
+        {"shorter than the position", 3 * kSecond, 2 * kSecond, E_FAIL},
+        {"ending at the position", 2 * kSecond, 2 * kSecond, E_FAIL},
+        {"longer than the position", kSecond, 2 * kSecond, S_OK},
+        {"negative", 0, -kSecond, E_INVALIDARG},
+        {"the smallest time", 0, std::numeric_limits<REFERENCE_TIME>::min(), E_INVALIDARG},
+        {"negative, from a position", kSecond, -1, E_INVALIDARG},
+        {"empty, from the start", 0, 0, S_OK},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(MakePin(ToneDocument()));
+        LONGLONG start = c.position;
+        ASSERT_EQ(Seeking()->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr,
+                                          AM_SEEKING_NoPositioning),
+                  S_OK);
+        EXPECT_EQ(pin->ChangeDuration(c.length), c.result);
+
+        const bool applied = c.result == S_OK;
+        const REFERENCE_TIME length = applied ? c.length : kDocumentLength;
+        LONGLONG duration = 0;
+        LONGLONG current = -1;
+        LONGLONG stop = 0;
+        EXPECT_EQ(Seeking()->GetDuration(&duration), S_OK);
+        EXPECT_EQ(Seeking()->GetPositions(&current, &stop), S_OK);
+        EXPECT_EQ(duration, length);
+        EXPECT_EQ(current, c.position);
+        EXPECT_EQ(stop, length);
+
+        // What plays is that piece from the position.
+        std::vector<std::int16_t> expected;
+        if (length > 0) {
+            const EngineRender render =
+                RenderWithEngine(ToneDocument(), applied ? c.length : 0, c.position);
+            ASSERT_TRUE(render.ended);
+            expected = render.pcm;
+        }
+        SampleSource samples(8192);
+        std::vector<std::int16_t> pcm;
+        Delivered delivered;
+        HRESULT hr = S_OK;
+        while ((hr = Fill(samples, delivered)) == S_OK) {
+            pcm.insert(pcm.end(), delivered.pcm.begin(), delivered.pcm.end());
+        }
+        EXPECT_EQ(hr, S_FALSE);
+        EXPECT_TRUE(pcm == expected) << pcm.size() << " values, expected " << expected.size();
+    }
 }
 
 TEST_F(OutputPin, SeekingAnswersInMediaTimeOnly) {

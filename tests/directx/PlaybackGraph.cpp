@@ -1,14 +1,5 @@
 #include "PlaybackGraph.h"
 
-#include <chrono>
-#include <cstdio>
-
-// Implemented by Wine's qedit; the platform's qedit.h does not declare them.
-extern "C" const CLSID CLSID_SampleGrabber;
-extern "C" const CLSID CLSID_NullRenderer;
-
-namespace {
-
 ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
     ComPtr<IEnumPins> pins;
     if (FAILED(filter->EnumPins(&pins))) {
@@ -25,8 +16,6 @@ ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
         }
     }
 }
-
-}  // namespace
 
 STDMETHODIMP SampleCollector::QueryInterface(REFIID iid, void** object) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ISampleGrabberCB)) {
@@ -181,25 +170,4 @@ HRESULT PlaybackGraph::PauseAndWait() {
     }
     OAFilterState state = State_Stopped;
     return control->GetState(10000, &state);
-}
-
-Watchdog::Watchdog(DWORD milliseconds)
-    : watcher([this, milliseconds] {
-          std::unique_lock<std::mutex> guard(lock);
-          if (!finished.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                 [this] { return done; })) {
-              std::fprintf(stderr, "test overran %lu ms: ending the program\n",
-                           static_cast<unsigned long>(milliseconds));
-              std::fflush(stderr);
-              TerminateProcess(GetCurrentProcess(), 3);
-          }
-      }) {}
-
-Watchdog::~Watchdog() {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        done = true;
-    }
-    finished.notify_all();
-    watcher.join();
 }

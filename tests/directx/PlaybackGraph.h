@@ -5,14 +5,20 @@
 
 #include <qedit.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FilterModule.h"
+#include "Watchdog.h"
+
+// Implemented by Wine's qedit; the platform's qedit.h does not declare them.
+extern "C" const CLSID CLSID_SampleGrabber;
+extern "C" const CLSID CLSID_NullRenderer;
+
+// The first pin of filter that goes in direction, or null.
+ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction);
 
 struct CollectedSample {
     REFERENCE_TIME start = -1;
@@ -85,18 +91,3 @@ class PlaybackGraph {
 // Waits for a fresh event of `code` on the graph's queue (an EC_COMPLETE of an earlier run may
 // still be flagged for WaitForCompletion); false when none comes within the timeout.
 bool WaitForEvent(IMediaEvent* events, long code, DWORD timeoutMilliseconds);
-
-// Ends the test program when a test overruns its time, so that a hang fails instead of waiting.
-class Watchdog {
-  public:
-    explicit Watchdog(DWORD milliseconds);
-    ~Watchdog();
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-  private:
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread watcher;
-};

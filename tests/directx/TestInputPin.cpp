@@ -138,9 +138,14 @@ STDMETHODIMP TestInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* proper
 }
 
 STDMETHODIMP TestInputPin::EndOfStream() {
-    std::lock_guard<std::mutex> guard(lock);
-    ++stream.endsOfStream;
-    changed.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++stream.endsOfStream;
+        changed.notify_all();
+    }
+    if (onEndOfStream) {
+        onEndOfStream();
+    }
     return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <dshow.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -60,6 +61,9 @@ class TestInputPin : public IPin, public IMemInputPin {
     bool hasRequirements = false;
     // Receive holds every sample until a flush, as a paused renderer does.
     bool holdSamples = false;
+    // Called on the streaming thread at each end of stream, after it is counted, as a renderer
+    // reports the end to its graph.
+    std::function<void()> onEndOfStream;
 
     // What it was given.
     IPin* connector = nullptr;

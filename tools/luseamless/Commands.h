@@ -19,6 +19,7 @@ int RunRender(const RenderOptions& options);
 struct ArrangeOptions {
     std::string playlist;
     double duration = 0.0;
+    std::optional<double> fade;
     bool json = false;
     std::string plot;  // picture file, .png or .svg; none when empty
     std::string plotSize = "1600x400";

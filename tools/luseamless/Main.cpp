@@ -16,6 +16,10 @@ void AddPlaylist(CLI::App& command, std::string& playlist) {
     command.add_option("PLAYLIST", playlist, "playlist document (XML)")->required();
 }
 
+void AddFade(CLI::App& command, std::optional<double>& fade) {
+    command.add_option("-f,--fade", fade, "length of the fade-out in seconds; 0 switches it off");
+}
+
 CLI::App* AddRender(CLI::App& app, RenderOptions& o) {
     CLI::App* c = app.add_subcommand(
         "render", "Write the 16-bit PCM the filter delivers for a playlist to a WAV file");
@@ -23,7 +27,7 @@ CLI::App* AddRender(CLI::App& app, RenderOptions& o) {
     c->add_option("-o,--output", o.output, "WAV file to write, - for standard output")->required();
     c->add_option("-d,--duration", o.duration,
                   "length of the piece in seconds; 0 or less keeps the playlist's default");
-    c->add_option("-f,--fade", o.fade, "length of the fade-out in seconds; 0 switches it off");
+    AddFade(*c, o.fade);
     c->add_option("-s,--start", o.start, "write the piece from this time on, in seconds");
     c->add_flag("--quiet", o.quiet, "no progress bar");
     c->footer("Example: luseamless render demo.xml -o demo.wav --duration 60 --fade 5");
@@ -35,13 +39,14 @@ CLI::App* AddArrange(CLI::App& app, ArrangeOptions& o) {
     AddPlaylist(*c, o.playlist);
     c->add_option("-d,--duration", o.duration,
                   "length in seconds; 0 or less keeps the playlist's default");
+    AddFade(*c, o.fade);
     c->add_flag("--json", o.json, "one JSON object, times in 100 ns units");
     CLI::Option* plot = c->add_option(
         "--plot", o.plot, "also draw the arranged piece, rendered, into a .png or .svg file");
     c->add_option("--plot-size", o.plotSize, "the picture's WIDTHxHEIGHT in pixels")
         ->capture_default_str()
         ->needs(plot);
-    c->footer("Example: luseamless arrange demo.xml --duration 60 --plot demo.png");
+    c->footer("Example: luseamless arrange demo.xml --duration 60 --fade 5 --plot demo.png");
     return c;
 }
 

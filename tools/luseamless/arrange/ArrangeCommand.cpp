@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "ArrangedSamples.h"
 #include "ArrangementPlot.h"
@@ -33,6 +34,7 @@ void PrintJson(const CLuSeamlessEngine& engine, bool covered, const OutroEnding&
                                   {"endsInOutro", ending.endsInOutro},
                                   {"cleanBelow", OptionalTime(ending.cleanBelow)},
                                   {"cleanAbove", OptionalTime(ending.cleanAbove)},
+                                  {"fade", engine.FadingDuration()},
                                   {"entries", entries}};
     std::cout << out.dump(2) << '\n';
 }
@@ -86,7 +88,7 @@ void Plot(ArrangementPlotFile& picture, const PlotSize& size, const CLuSeamlessE
     content.fade = engine.FadingDuration();
     const REFERENCE_TIME span = std::max(engine.Arranged().total, content.requested);
     const PlotLayout layout = LayOutPlot(size, ReferenceTimeToSeconds(span));
-    content.envelope = RenderEnvelope(playlist, content.requested, layout.Columns(),
+    content.envelope = RenderEnvelope(playlist, content.requested, content.fade, layout.Columns(),
                                       layout.span / static_cast<double>(layout.Columns()));
     picture.Draw(layout, content);
 }
@@ -95,6 +97,10 @@ void Plot(ArrangementPlotFile& picture, const PlotSize& size, const CLuSeamlessE
 
 int RunArrange(const ArrangeOptions& options) {
     const REFERENCE_TIME duration = SecondsOption("--duration", options.duration);
+    std::optional<REFERENCE_TIME> fade;
+    if (options.fade) {
+        fade = SecondsOption("--fade", *options.fade);
+    }
     const PlotSize size = ParsePlotSize(options.plotSize);
     std::unique_ptr<ArrangementPlotFile> picture;
     if (!options.plot.empty()) {
@@ -105,6 +111,9 @@ int RunArrange(const ArrangeOptions& options) {
     bool covered = true;
     if (duration > 0) {
         covered = engine.SetDuration(duration);
+    }
+    if (fade) {
+        engine.SetFadingDuration(*fade);
     }
     const OutroEnding ending = FindOutroEnding(engine.Material(), engine.RequestedDuration());
     if (options.json) {

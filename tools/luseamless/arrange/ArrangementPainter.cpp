@@ -38,7 +38,7 @@ std::string SecondsLabel(double seconds, double step) {
 
 std::string ShortSeconds(REFERENCE_TIME time) {
     char text[32];
-    std::snprintf(text, sizeof(text), "%.1f s", static_cast<double>(time) / 1e7);
+    std::snprintf(text, sizeof(text), "%.1f s", ReferenceTimeToSeconds(time));
     return text;
 }
 
@@ -52,20 +52,22 @@ class Painter {
         waveBottom = size.height - 34 * u;
     }
 
-    void Paint(const PlotContent& content) {
+    std::vector<PlacedLabel> Paint(const PlotContent& content) {
         Fill(0, 0, size.width, size.height, {1, 1, 1});
         Fill(layout.left, waveTop, layout.right - layout.left, waveBottom - waveTop, kPanel);
         AssignColours(content.entries);
         Blocks(content.entries);
         Waveform(content);
         Seams(content.entries);
-        const double cut = X(static_cast<double>(content.requested) / 1e7);
+        const double cut = X(ReferenceTimeToSeconds(content.requested));
         Unplayed(cut);
         BlockLabels(content.entries, cut);
-        Fade(content);
-        Cut(cut, content.requested);
+        const PlacedLabel cutLabel = CutLabel(cut, content.requested);
+        Fade(content, CutLabelGround(cutLabel));
+        Cut(cut, cutLabel);
         TimeAxis();
         Heading(content);
+        return labels;
     }
 
   private:
@@ -76,6 +78,7 @@ class Painter {
     double laneTop, laneBottom, waveTop, waveBottom;
     std::map<SampleId, Rgb> loopColours;
     std::vector<Rgb> entryColours;
+    std::vector<PlacedLabel> labels;
 
     double X(double seconds) const {
         return layout.left + (layout.right - layout.left) * seconds / layout.span;
@@ -102,12 +105,29 @@ class Painter {
         cairo_text_extents(cr, text.c_str(), &extents);
         return extents.x_advance;
     }
-    // The text at x (its left, centre or right for align 0, 0.5, 1), baseline y.
-    void Text(const std::string& text, double x, double y, double align, const Rgb& c,
-              double alpha = 1.0) {
-        cairo_move_to(cr, x - align * TextWidth(text), y);
+    // The box of the text at x (its left, centre or right for align 0, 0.5, 1), baseline y.
+    PlacedLabel Box(const std::string& text, double x, double y, double align) {
+        cairo_font_extents_t font;
+        cairo_font_extents(cr, &font);
+        const double width = TextWidth(text);
+        const double left = x - align * width;
+        return {text, left, y - font.ascent, left + width, y + font.descent};
+    }
+    // Draws the text there and returns its box.
+    PlacedLabel Text(const std::string& text, double x, double y, double align, const Rgb& c,
+                     double alpha = 1.0) {
+        const PlacedLabel box = Box(text, x, y, align);
+        cairo_move_to(cr, box.left, y);
         Colour(c, alpha);
         cairo_show_text(cr, text.c_str());
+        return box;
+    }
+    // Draws the text and keeps its box among the picture's labels.
+    void Label(const std::string& text, double x, double y, double align, const Rgb& c,
+               double alpha = 1.0) {
+        if (!text.empty()) {
+            labels.push_back(Text(text, x, y, align, c, alpha));
+        }
     }
     // As much of the text as fits in width, shortened with an ellipsis; empty when too little
     // of it would be left to read.
@@ -141,8 +161,8 @@ class Painter {
 
     void Blocks(const std::vector<ArrangedSample>& entries) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const double x0 = X(static_cast<double>(entries[i].start) / 1e7);
-            const double x1 = X(static_cast<double>(entries[i].start + entries[i].duration) / 1e7);
+            const double x0 = X(ReferenceTimeToSeconds(entries[i].start));
+            const double x1 = X(ReferenceTimeToSeconds(entries[i].start + entries[i].duration));
             // A pixel of white between neighbours marks the seam in the lane.
             const double gap = x1 - x0 > 3 ? 0.5 : 0.0;
             Fill(x0 + gap, laneTop, x1 - x0 - 2 * gap, laneBottom - laneTop, entryColours[i]);
@@ -153,8 +173,8 @@ class Painter {
     void BlockLabels(const std::vector<ArrangedSample>& entries, double cut) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const ArrangedSample& e = entries[i];
-            const double x0 = X(static_cast<double>(e.start) / 1e7);
-            const double x1 = X(static_cast<double>(e.start + e.duration) / 1e7);
+            const double x0 = X(ReferenceTimeToSeconds(e.start));
+            const double x1 = X(ReferenceTimeToSeconds(e.start + e.duration));
             const std::string name = e.file.empty() ? "id " + std::to_string(e.id)
                                                     : std::filesystem::path(e.file).stem().string();
             Font(13, true);
@@ -174,10 +194,17 @@ class Painter {
                 cairo_clip(cr);
                 const Rgb ink = played ? Rgb{1, 1, 1} : entryColours[i];
                 Font(13, true);
-                Text(label, middle, laneTop + 24 * u, 0.5, ink);
+                const PlacedLabel shownName = Text(label, middle, laneTop + 24 * u, 0.5, ink);
+                if (played) {
+                    labels.push_back(shownName);
+                }
                 if (lengthFits) {
                     Font(11, false);
-                    Text(length, middle, laneTop + 42 * u, 0.5, ink, 0.85);
+                    const PlacedLabel seconds =
+                        Text(length, middle, laneTop + 42 * u, 0.5, ink, 0.85);
+                    if (played) {
+                        labels.push_back(seconds);
+                    }
                 }
                 cairo_restore(cr);
             }
@@ -194,9 +221,9 @@ class Painter {
         cairo_stroke(cr);
         for (std::size_t i = 0; i < content.entries.size(); ++i) {
             const ArrangedSample& e = content.entries[i];
-            const double from = static_cast<double>(e.start) / 1e7 / envelope.secondsPerColumn;
+            const double from = ReferenceTimeToSeconds(e.start) / envelope.secondsPerColumn;
             const double to =
-                static_cast<double>(e.start + e.duration) / 1e7 / envelope.secondsPerColumn;
+                ReferenceTimeToSeconds(e.start + e.duration) / envelope.secondsPerColumn;
             const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(from)));
             const auto last = std::min(columns, static_cast<std::size_t>(std::ceil(to)));
             cairo_save(cr);
@@ -241,7 +268,7 @@ class Painter {
         cairo_set_line_width(cr, 1.0);
         Colour(kInk, 0.45);
         for (std::size_t i = 1; i < entries.size(); ++i) {
-            const double x = std::round(X(static_cast<double>(entries[i].start) / 1e7)) + 0.5;
+            const double x = std::round(X(ReferenceTimeToSeconds(entries[i].start))) + 0.5;
             cairo_move_to(cr, x, waveTop);
             cairo_line_to(cr, x, waveBottom);
         }
@@ -269,19 +296,18 @@ class Painter {
         cairo_stroke(cr);
         cairo_restore(cr);
         Font(11, false);
-        const std::string label = Fitted("not played", w - 8 * u);
-        if (!label.empty()) {
-            Text(label, cut + w / 2, waveBottom - 8 * u, 0.5, kInk, 0.8);
-        }
+        Label(Fitted("not played", w - 8 * u), cut + w / 2, waveBottom - 8 * u, 0.5, kInk, 0.8);
     }
 
     // The gain of the fade-out: full at its start, none at the cut, over the envelope's height.
-    void Fade(const PlotContent& content) {
+    // Its label stands beside its start, on the row below the cut's label where the two would
+    // meet, as they do where a long piece's fade is a few pixels wide.
+    void Fade(const PlotContent& content, const PlacedLabel& cutGround) {
         if (content.fade <= 0 || content.requested <= 0) {
             return;
         }
-        const double end = static_cast<double>(content.requested) / 1e7;
-        const double length = static_cast<double>(content.fade) / 1e7;
+        const double end = ReferenceTimeToSeconds(content.requested);
+        const double length = ReferenceTimeToSeconds(content.fade);
         const double start = std::max(0.0, end - length);
         const double gain = std::min(1.0, (end - start) / length);
         cairo_set_line_width(cr, 1.5 * u);
@@ -297,23 +323,44 @@ class Painter {
         const std::string label = "fade " + ShortSeconds(content.fade);
         const double x = X(start);
         const bool roomLeft = x - layout.left > TextWidth(label) + 12 * u;
-        Text(label, roomLeft ? x - 6 * u : x + 6 * u, Y(1) + 16 * u, roomLeft ? 1.0 : 0.0, kInk);
+        const double at = roomLeft ? x - 6 * u : x + 6 * u;
+        const double align = roomLeft ? 1.0 : 0.0;
+        double baseline = Y(1) + 16 * u;
+        if (Overlap(Box(label, at, baseline, align), cutGround)) {
+            baseline = cutGround.bottom + 14 * u;
+        }
+        Label(label, at, baseline, align, kInk);
     }
 
-    void Cut(double x, REFERENCE_TIME requested) {
+    // The cut's label beside its line: right of it where there is room, else left of it.
+    PlacedLabel CutLabel(double x, REFERENCE_TIME requested) {
+        Font(12, true);
+        char text[48];
+        std::snprintf(text, sizeof(text), "cut %.3f s", ReferenceTimeToSeconds(requested));
+        const bool roomRight = layout.right - x > TextWidth(text) + 12 * u;
+        return Box(text, roomRight ? x + 6 * u : x - 6 * u, waveTop + 17 * u,
+                   roomRight ? 0.0 : 1.0);
+    }
+    // The white ground the cut's label stands on.
+    PlacedLabel CutLabelGround(const PlacedLabel& label) const {
+        return {label.text, label.left - 3 * u, waveTop + 4 * u, label.right + 3 * u,
+                waveTop + 22 * u};
+    }
+    static bool Overlap(const PlacedLabel& a, const PlacedLabel& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+
+    void Cut(double x, const PlacedLabel& label) {
         cairo_set_line_width(cr, 2.0 * u);
         Colour(kCut);
         cairo_move_to(cr, x, laneTop - 6 * u);
         cairo_line_to(cr, x, waveBottom);
         cairo_stroke(cr);
+        const PlacedLabel ground = CutLabelGround(label);
+        Fill(ground.left, ground.top, ground.right - ground.left, ground.bottom - ground.top,
+             {1, 1, 1}, 0.9);
         Font(12, true);
-        char text[48];
-        std::snprintf(text, sizeof(text), "cut %.3f s", static_cast<double>(requested) / 1e7);
-        const bool roomRight = layout.right - x > TextWidth(text) + 12 * u;
-        const double width = TextWidth(text);
-        const double left = roomRight ? x + 6 * u : x - 6 * u - width;
-        Fill(left - 3 * u, waveTop + 4 * u, width + 6 * u, 18 * u, {1, 1, 1}, 0.9);
-        Text(text, left, waveTop + 17 * u, 0.0, kCut);
+        Label(label.text, label.left, waveTop + 17 * u, 0.0, kCut);
     }
 
     void TimeAxis() {
@@ -346,7 +393,7 @@ class Painter {
                 const std::string label = SecondsLabel(minor, step);
                 const double w = TextWidth(label);
                 const double at = std::clamp(x - w / 2, 0.0, size.width - w);
-                Text(label, at, axis + 19 * u, 0.0, kInk, 0.8);
+                Label(label, at, axis + 19 * u, 0.0, kInk, 0.8);
                 Colour(kInk, 0.7);
             }
         }
@@ -357,7 +404,7 @@ class Painter {
         Font(15, true);
         const double baseline = 24 * u;
         const std::string title = Fitted(content.title, layout.right - layout.left);
-        Text(title, layout.left, baseline, 0.0, kInk);
+        Label(title, layout.left, baseline, 0.0, kInk);
         double x = layout.left + TextWidth(title) + 12 * u;
         Font(12, false);
         char numbers[160];
@@ -366,14 +413,14 @@ class Painter {
             arranged = content.entries.back().start + content.entries.back().duration;
         }
         std::snprintf(numbers, sizeof(numbers), "%.3f s requested, %.3f s arranged, %zu entries",
-                      static_cast<double>(content.requested) / 1e7,
-                      static_cast<double>(arranged) / 1e7, content.entries.size());
+                      ReferenceTimeToSeconds(content.requested), ReferenceTimeToSeconds(arranged),
+                      content.entries.size());
         const std::string shown = Fitted(numbers, layout.right - x);
-        Text(shown, x, baseline, 0.0, kMuted);
+        Label(shown, x, baseline, 0.0, kMuted);
         x += TextWidth(shown) + 12 * u;
         Font(12, true);
         const std::string notice = Fitted(content.notice, layout.right - x);
-        Text(notice, x, baseline, 0.0, kCut);
+        Label(notice, x, baseline, 0.0, kCut);
         x += TextWidth(notice) + 12 * u;
 
         // The legend, right-aligned, where it does not crowd the title.
@@ -409,7 +456,7 @@ class Painter {
                      colours[i]);
             }
             at += swatch + 5 * u;
-            Text(name, at, baseline, 0.0, kInk);
+            Label(name, at, baseline, 0.0, kInk);
             at += TextWidth(name) + 14 * u;
         }
     }
@@ -430,7 +477,7 @@ PlotLayout LayOutPlot(const PlotSize& size, double spanSeconds) {
     return layout;
 }
 
-void PaintArrangement(cairo_t* cr, const PlotSize& size, const PlotLayout& layout,
-                      const PlotContent& content) {
-    Painter(cr, size, layout).Paint(content);
+std::vector<PlacedLabel> PaintArrangement(cairo_t* cr, const PlotSize& size,
+                                          const PlotLayout& layout, const PlotContent& content) {
+    return Painter(cr, size, layout).Paint(content);
 }

@@ -35,5 +35,16 @@ struct PlotContent {
     WaveformEnvelope envelope;  // one value per column of the layout
 };
 
-void PaintArrangement(cairo_t* cr, const PlotSize& size, const PlotLayout& layout,
-                      const PlotContent& content);
+// A text as the picture shows it: its box in pixels, from the left of its first letter to the
+// advance of its last and from the font's ascent above the baseline to its descent below.
+struct PlacedLabel {
+    std::string text;
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+};
+
+// Paints the picture and returns every text it placed, once each, in the order painted.
+std::vector<PlacedLabel> PaintArrangement(cairo_t* cr, const PlotSize& size,
+                                          const PlotLayout& layout, const PlotContent& content);

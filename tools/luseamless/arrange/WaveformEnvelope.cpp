@@ -8,13 +8,14 @@
 #include "ProgressBar.h"
 
 WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requested,
-                                std::size_t columns, double secondsPerColumn) {
+                                REFERENCE_TIME fade, std::size_t columns, double secondsPerColumn) {
     // Every column starts empty: lowest above highest.
     WaveformEnvelope envelope{secondsPerColumn, std::vector<float>(columns, 1.0f),
                               std::vector<float>(columns, -1.0f)};
     CLuSeamlessEngine engine;
     StartPlaylist(engine, playlist, requested);
     PinDelivery pin(engine);
+    engine.SetFadingDuration(fade);
     const std::int64_t channels = pin.FormatChannels();
     const double rate = pin.FormatSampleRate();
     ProgressBar progress(ReferenceTimeToSeconds(requested), true);

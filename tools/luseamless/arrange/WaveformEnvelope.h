@@ -13,7 +13,7 @@ struct WaveformEnvelope {
     std::vector<float> high;
 };
 
-// Renders the playlist at the requested duration as `render` does and takes the envelope over
-// the given columns, each secondsPerColumn wide from the start of the piece.
+// Renders the playlist at the requested duration with this fade-out as `render` does and takes
+// the envelope over the given columns, each secondsPerColumn wide from the start of the piece.
 WaveformEnvelope RenderEnvelope(const std::string& playlist, REFERENCE_TIME requested,
-                                std::size_t columns, double secondsPerColumn);
+                                REFERENCE_TIME fade, std::size_t columns, double secondsPerColumn);

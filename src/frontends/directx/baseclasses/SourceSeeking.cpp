@@ -20,14 +20,15 @@ REFERENCE_TIME Offset(REFERENCE_TIME base, REFERENCE_TIME offset) {
 
 }  // namespace
 
-CSourceSeeking::CSourceSeeking(IUnknown* pin, CCritSec* lock)
+CSourceSeeking::CSourceSeeking(IUnknown* pin, CCritSec* lock, CCritSec* positioning)
     : CUnknown(pin),
       m_rtDuration(std::numeric_limits<REFERENCE_TIME>::max()),
       m_rtStop(std::numeric_limits<REFERENCE_TIME>::max()),
       m_dwSeekingCaps(AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards |
                       AM_SEEKING_CanSeekBackwards | AM_SEEKING_CanGetStopPos |
                       AM_SEEKING_CanGetDuration),
-      m_pLock(lock) {}
+      m_pLock(lock),
+      positioningLock(positioning) {}
 
 HRESULT CSourceSeeking::NonDelegatingQueryInterface(REFIID iid, void** object) {
     if (object == nullptr) {
@@ -139,33 +140,40 @@ STDMETHODIMP CSourceSeeking::SetPositions(LONGLONG* current, DWORD currentFlags,
     if (startPositioning == AM_SEEKING_IncrementalPositioning) {
         return E_INVALIDARG;
     }
+    CAutoLock positioning(positioningLock);  // the values below stay those in force
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME end = 0;
     {
         CAutoLock lock(m_pLock);  // the seeking state
-        if (startPositioning == AM_SEEKING_AbsolutePositioning) {
-            m_rtStart = *current;
-        } else if (startPositioning == AM_SEEKING_RelativePositioning) {
-            m_rtStart = Offset(m_rtStart, *current);
-        }
-        if (stopPositioning == AM_SEEKING_AbsolutePositioning) {
-            m_rtStop = *stop;
-        } else if (stopPositioning == AM_SEEKING_RelativePositioning) {
-            m_rtStop = Offset(m_rtStop, *stop);
-        } else if (stopPositioning == AM_SEEKING_IncrementalPositioning) {
-            m_rtStop = Offset(m_rtStart, *stop);
-        }
+        start = m_rtStart;
+        end = m_rtStop;
+    }
+    if (startPositioning == AM_SEEKING_AbsolutePositioning) {
+        start = *current;
+    } else if (startPositioning == AM_SEEKING_RelativePositioning) {
+        start = Offset(start, *current);
+    }
+    if (stopPositioning == AM_SEEKING_AbsolutePositioning) {
+        end = *stop;
+    } else if (stopPositioning == AM_SEEKING_RelativePositioning) {
+        end = Offset(end, *stop);
+    } else if (stopPositioning == AM_SEEKING_IncrementalPositioning) {
+        end = Offset(start, *stop);
+    }
+    HRESULT hr = S_OK;
+    if (startPositioning != AM_SEEKING_NoPositioning) {
+        hr = ChangeStart(start, end);
+    } else if (stopPositioning != AM_SEEKING_NoPositioning) {
+        hr = ChangeStop(end);
+    }
+    {
+        CAutoLock lock(m_pLock);  // the times in force, whether the call took effect or not
         if ((currentFlags & AM_SEEKING_ReturnTime) != 0 && current != nullptr) {
             *current = m_rtStart;
         }
         if ((stopFlags & AM_SEEKING_ReturnTime) != 0 && stop != nullptr) {
             *stop = m_rtStop;
         }
-    }
-    HRESULT hr = S_OK;
-    if (stopPositioning != AM_SEEKING_NoPositioning) {
-        hr = ChangeStop();
-    }
-    if (startPositioning != AM_SEEKING_NoPositioning) {
-        hr = ChangeStart();
     }
     return hr;
 }
@@ -193,11 +201,8 @@ STDMETHODIMP CSourceSeeking::GetAvailable(LONGLONG* earliest, LONGLONG* latest) 
 }
 
 STDMETHODIMP CSourceSeeking::SetRate(double rate) {
-    {
-        CAutoLock lock(m_pLock);  // the seeking state
-        m_dRateSeeking = rate;
-    }
-    return ChangeRate();
+    CAutoLock positioning(positioningLock);  // no repositioning meanwhile
+    return ChangeRate(rate);
 }
 
 STDMETHODIMP CSourceSeeking::GetRate(double* rate) {

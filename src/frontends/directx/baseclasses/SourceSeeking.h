@@ -1,6 +1,7 @@
 #pragma once
 // IMediaSeeking of a source pin in TIME_FORMAT_MEDIA_TIME: start, stop, duration and rate kept
-// under the lock the pin hands over; the pin acts on a new start, stop or rate.
+// under the lock the pin hands over; the pin acts on a new start, stop or rate, and keeps it only
+// when it can.
 
 #include "CriticalSection.h"
 #include "Unknown.h"
@@ -8,8 +9,9 @@
 class CSourceSeeking : public IMediaSeeking, public CUnknown {
   public:
     // pin: the owner, which answers QueryInterface and holds the references; lock guards the
-    // members below and need not be constructed yet.
-    CSourceSeeking(IUnknown* pin, CCritSec* lock);
+    // members below; positioningLock is held for each whole repositioning, so that one sees the
+    // values the one before left. Neither need be constructed yet.
+    CSourceSeeking(IUnknown* pin, CCritSec* lock, CCritSec* positioningLock);
 
     DELEGATING_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -35,10 +37,12 @@ class CSourceSeeking : public IMediaSeeking, public CUnknown {
     STDMETHODIMP GetPreroll(LONGLONG* preroll) override;
 
   protected:
-    // Called without the lock after the new value has been stored under it.
-    virtual HRESULT ChangeStart() = 0;
-    virtual HRESULT ChangeStop() = 0;
-    virtual HRESULT ChangeRate() = 0;
+    // Called under the positioning lock, without the lock, with the values asked for. Each acts
+    // on them and stores them under the lock, or fails and leaves them, and all else, as they
+    // were. A new start comes with the stop that goes with it.
+    virtual HRESULT ChangeStart(REFERENCE_TIME start, REFERENCE_TIME stop) = 0;
+    virtual HRESULT ChangeStop(REFERENCE_TIME stop) = 0;
+    virtual HRESULT ChangeRate(double rate) = 0;
 
     REFERENCE_TIME m_rtDuration;
     REFERENCE_TIME m_rtStart = 0;
@@ -46,4 +50,7 @@ class CSourceSeeking : public IMediaSeeking, public CUnknown {
     double m_dRateSeeking = 1.0;
     DWORD m_dwSeekingCaps;
     CCritSec* const m_pLock;
+
+  private:
+    CCritSec* const positioningLock;
 };

@@ -49,6 +49,12 @@ HRESULT CSourceStream::Inactive() {
     // Decommitting first wakes a thread that waits for a buffer.
     HRESULT hr = CBaseOutputPin::Inactive();
     if (ThreadExists()) {
+        // Stopped from inside a call of the thread itself, such as the destruction of a graph
+        // whose last reference a renderer or the filter's own event held there: the thread ends
+        // by itself once that call returns, and the pin stays until it has.
+        if (OnWorkerThread()) {
+            HoldUntilEnded(static_cast<IPin*>(this));
+        }
         Stop();
         Exit();
         Close();

@@ -20,7 +20,7 @@ CLuSeamlessStream::CLuSeamlessStream(const wchar_t* path, CSource* filter, HRESU
                                      REFERENCE_TIME presetDuration,
                                      REFERENCE_TIME presetFadingDuration)
     : CSourceStream(result, filter, L"Output"),
-      CSourceSeeking(static_cast<IPin*>(this), &seekingLock) {
+      CSourceSeeking(static_cast<IPin*>(this), &seekingLock, filter->StateLock()) {
     // A stream whose first header declares no format still loads; no peer accepts its type.
     if (!engine.Start(path, presetDuration, presetFadingDuration).Started()) {
         *result = E_FAIL;
@@ -62,7 +62,8 @@ HRESULT CLuSeamlessStream::FillBuffer(IMediaSample* sample) {
     const long bufferBytes = sample->GetSize();
     CAutoLock lock(&seekingLock);  // a repositioning waits for the block in production
     Pcm16Block block;
-    switch (DeliverPcm16Block(engine, reinterpret_cast<std::int16_t*>(buffer), bufferBytes, block)) {
+    switch (
+        DeliverPcm16Block(engine, reinterpret_cast<std::int16_t*>(buffer), bufferBytes, block)) {
         case Pcm16Delivery::Delivered:
             break;
         case Pcm16Delivery::EndOfStream:
@@ -198,19 +199,27 @@ HRESULT CLuSeamlessStream::RestartStreaming() {
     return HaltStreaming() ? ResumeStreaming() : S_OK;
 }
 
-HRESULT CLuSeamlessStream::ChangeStart() {
+HRESULT CLuSeamlessStream::ChangeStart(REFERENCE_TIME start, REFERENCE_TIME stop) {
     // The filter must not start or end the thread between the halt and the resume: a resume
     // between its start commands would leave its pause command waiting on a thread that
     // delivers to a paused peer. The thread is halted before the engine moves: a block made from
     // the new position before the flush would be thrown away with it, and the stream would
     // resume one block late.
     CAutoLock state(m_pFilter->StateLock());
+    // A time before the piece is refused before the stream is disturbed.
+    if (start < 0) {
+        return E_FAIL;
+    }
     const bool halted = HaltStreaming();
     bool sought = false;
     {
         CAutoLock lock(&seekingLock);  // the seeking state
-        framesSinceStart = 0;
-        sought = engine.Seek(m_rtStart);
+        sought = engine.Seek(start);
+        if (sought) {
+            m_rtStart = start;
+            m_rtStop = stop;
+            framesSinceStart = 0;
+        }
     }
     if (!halted) {
         return sought ? S_OK : E_FAIL;
@@ -219,47 +228,76 @@ HRESULT CLuSeamlessStream::ChangeStart() {
     return sought ? resumed : E_FAIL;
 }
 
-HRESULT CLuSeamlessStream::ChangeStop() {
+HRESULT CLuSeamlessStream::ChangeStop(REFERENCE_TIME stop) {
+    REFERENCE_TIME previous = 0;
     {
         CAutoLock lock(&seekingLock);  // the position moves with every block
+        previous = m_rtStop;
+        m_rtStop = stop;
         if (StreamPosition() < m_rtStop) {
             return S_OK;
         }
     }
-    return RestartStreaming();
+    const HRESULT restarted = RestartStreaming();
+    if (FAILED(restarted)) {
+        CAutoLock lock(&seekingLock);  // the seeking state
+        m_rtStop = previous;
+    }
+    return restarted;
 }
 
-HRESULT CLuSeamlessStream::ChangeRate() {
+HRESULT CLuSeamlessStream::ChangeRate(double rate) {
+    // Not a number is refused as well: it would make every time stamp meaningless.
+    if (!(rate > 0.0)) {
+        return E_FAIL;
+    }
+    double previous = 0.0;
     {
         CAutoLock lock(&seekingLock);  // the rate divides the next block's time stamps
-        // Not a number is refused as well: it would make every time stamp meaningless.
-        if (!(m_dRateSeeking > 0.0)) {
-            m_dRateSeeking = 1.0;
-            return E_FAIL;
-        }
+        previous = m_dRateSeeking;
+        m_dRateSeeking = rate;
     }
-    return RestartStreaming();
+    const HRESULT restarted = RestartStreaming();
+    if (FAILED(restarted)) {
+        CAutoLock lock(&seekingLock);  // the seeking state
+        m_dRateSeeking = previous;
+    }
+    return restarted;
 }
 
 HRESULT CLuSeamlessStream::ChangeDuration(REFERENCE_TIME duration) {
+    // A length is never negative: no host may be told one.
+    if (duration < 0) {
+        return E_INVALIDARG;
+    }
     // Held until the piece is arranged: the pin is not connected, and has no streaming thread,
-    // meanwhile.
+    // meanwhile, and no repositioning comes between.
     CAutoLock state(m_pFilter->StateLock());
     if (IsConnected()) {
         return E_FAIL;
     }
-    REFERENCE_TIME current = 0;
-    {
-        CAutoLock lock(&seekingLock);  // the seeking state
-        current = StreamPosition();
-        if (!engine.Rearrange(duration)) {
-            return E_FAIL;
-        }
-        m_rtDuration = engine.RequestedDuration();
+    CAutoLock lock(&seekingLock);  // the seeking state and the engine
+    // The piece goes on from where the stream stands, so a piece that ends there or before is
+    // refused; its start lies in every piece, the empty one included.
+    const REFERENCE_TIME position = StreamPosition();
+    if (position != 0 && position >= duration) {
+        return E_FAIL;
     }
-    REFERENCE_TIME stop = duration;
-    return SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
-                        AM_SEEKING_AbsolutePositioning);
+    const REFERENCE_TIME previous = engine.RequestedDuration();
+    if (!engine.Rearrange(duration)) {
+        return E_FAIL;
+    }
+    if (!engine.Seek(position)) {
+        // Back to the piece it had, at the position it had.
+        engine.Rearrange(previous);
+        engine.Seek(position);
+        return E_FAIL;
+    }
+    m_rtDuration = duration;
+    m_rtStart = position;
+    m_rtStop = duration;
+    framesSinceStart = 0;
+    return S_OK;
 }
 
 HRESULT CLuSeamlessStream::ChangeFadingDuration(REFERENCE_TIME duration) {

@@ -23,7 +23,9 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking {
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
     // Arranges the piece anew for duration, unless the pin is connected, and goes on from the
-    // current stream position. A duration that cannot be covered changes nothing.
+    // current stream position, which must lie before the new duration unless it is 0. A
+    // negative duration (E_INVALIDARG), one that cannot be covered or one the stream position
+    // does not fit into (E_FAIL) changes nothing.
     HRESULT ChangeDuration(REFERENCE_TIME duration);
     // The fade-out's length, unless the pin is connected.
     HRESULT ChangeFadingDuration(REFERENCE_TIME duration);
@@ -38,9 +40,9 @@ class CLuSeamlessStream : public CSourceStream, public CSourceSeeking {
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* proposed) override;
 
-    HRESULT ChangeStart() override;
-    HRESULT ChangeStop() override;
-    HRESULT ChangeRate() override;
+    HRESULT ChangeStart(REFERENCE_TIME start, REFERENCE_TIME stop) override;
+    HRESULT ChangeStop(REFERENCE_TIME stop) override;
+    HRESULT ChangeRate(double rate) override;
 
   private:
     // Flushes downstream and stops the streaming thread's buffer loop; false when there is no
