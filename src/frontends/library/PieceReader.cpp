@@ -51,9 +51,8 @@ Outcome PieceReader::Open(const std::string& playlist) {
     // The pin takes its format once, from the intro's first header.
     channels = engine.StreamChannels();
     sampleRate = engine.StreamSampleRate();
-    values.assign(
-        static_cast<std::size_t>(Pcm16BufferBytes(channels) / kPcm16BytesPerValue) + channels,
-        0.0f);
+    joined.reserve(static_cast<std::size_t>(Pcm16BufferBytes(channels) / kPcm16BytesPerValue) +
+                   channels);
     return {};
 }
 
@@ -112,7 +111,7 @@ Outcome PieceReader::ReadFrames(Value* frames, std::size_t capacity, std::size_t
             continue;
         }
         const std::size_t taken = std::min(whole, capacity - read);
-        Put(values.data() + handedOut, taken * channels, frames + read * channels);
+        Put(values + handedOut, taken * channels, frames + read * channels);
         handedOut += taken * channels;
         read += taken;
         framesSinceStart += static_cast<std::int64_t>(taken);
@@ -130,16 +129,25 @@ bool PieceReader::Refill() {
     if (ended || failure.status != LUSEAMLESS_OK) {
         return false;
     }
-    // A block may end inside a frame: its values wait at the front for the rest.
-    const std::size_t kept = filled - handedOut;
-    std::copy(values.begin() + static_cast<std::ptrdiff_t>(handedOut),
-              values.begin() + static_cast<std::ptrdiff_t>(filled), values.begin());
-    filled = kept;
-    handedOut = 0;
-    Pcm16Block block;
-    switch (DeliverFloatBlock(engine, values.data() + kept, Pcm16BufferBytes(channels), block)) {
+    // A block may end inside a frame: its values wait for the rest.
+    if (values == joined.data()) {
+        joined.erase(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(handedOut));
+    } else {
+        joined.assign(values + handedOut, values + filled);
+    }
+    DecodedBlock block{};
+    Pcm16Block delivered;
+    switch (DeliverBlock(engine, Pcm16BufferBytes(channels), block, delivered)) {
         case Pcm16Delivery::Delivered:
-            filled += static_cast<std::size_t>(block.values);
+            handedOut = 0;
+            if (joined.empty()) {
+                values = block.samples;
+                filled = static_cast<std::size_t>(block.sampleCount);
+            } else {
+                joined.insert(joined.end(), block.samples, block.samples + block.sampleCount);
+                values = joined.data();
+                filled = joined.size();
+            }
             return true;
         case Pcm16Delivery::EndOfStream:
         case Pcm16Delivery::BlockTooLarge:
@@ -179,6 +187,8 @@ Outcome PieceReader::SeekFrame(std::int64_t frame) {
 }
 
 Outcome PieceReader::MoveTo(REFERENCE_TIME time) {
+    values = nullptr;
+    joined.clear();
     filled = 0;
     handedOut = 0;
     failure = {};

@@ -56,8 +56,10 @@ class PieceReader {
     bool touched = false;
     std::uint32_t channels = 0;
     std::uint32_t sampleRate = 0;
-    // The pin's buffer of values and those of a frame that the block before left unfinished.
-    std::vector<float> values;
+    // The values of the current block: the decoder's own, or when the block before left a frame
+    // unfinished, that frame's first values and the block's, joined here.
+    const float* values = nullptr;
+    std::vector<float> joined;
     std::size_t filled = 0;        // values held
     std::size_t handedOut = 0;     // of those, values read
     bool ended = false;            // the stream delivers no further block
