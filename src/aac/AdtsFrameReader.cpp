@@ -124,7 +124,10 @@ REFERENCE_TIME MeasureFileDuration(const std::wstring& path) {
         total += sampleCount;
     }
     reader.Close();
-    double units =
-        static_cast<double>(total - startup::kUndeliveredSamples) * kUnitsPerMeasuredSample + 0.5;
+    return MeasuredPlayingTime(total - startup::kUndeliveredSamples);
+}
+
+REFERENCE_TIME MeasuredPlayingTime(std::int64_t delivered) {
+    const double units = static_cast<double>(delivered) * kUnitsPerMeasuredSample + 0.5;
     return static_cast<REFERENCE_TIME>(std::floor(units));
 }

@@ -40,3 +40,6 @@ constexpr std::uint32_t kMeasuringRate = 44100;
 // Playing time of the sample file at path, counted at kMeasuringRate; -1 when it cannot be
 // opened.
 REFERENCE_TIME MeasureFileDuration(const std::wstring& path);
+
+// The playing time MeasureFileDuration gives a file that delivers `delivered` sample frames.
+REFERENCE_TIME MeasuredPlayingTime(std::int64_t delivered);

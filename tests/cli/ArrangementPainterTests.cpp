@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,18 @@
 #include "ReferenceTime.h"
 
 namespace {
+
+// cairo's and fontconfig's caches go at the end, as the tool lets them go, so that leak
+// checkers see only leaks of ours.
+class FontCaches : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+const ::testing::Environment* const kFontCaches =
+    ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 struct PieceCase {
     const char* name;

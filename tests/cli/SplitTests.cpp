@@ -221,7 +221,7 @@ TEST(SplitTest, BrokenLabelFilesNameTheirLine) {
         {"0\t1\tintro\n1\t2\n", "labels.txt: line 2: not \"start<TAB>end<TAB>name\""},
         {"0\t1\tintro\n1\t2\t../up\n2\t3\toutro\n", "labels.txt:2: the loop name \"../up\""},
         {"0\t1\tintro\n1\t2\tA\n2\t9\toutro\n", "labels.txt:3: the range ends at frame 396900"},
-        {"0\t1\tintro\n1\t2\tA\n", "no outro"}};
+        {"1\t2\tA\n2\t3\toutro\n", "no intro"}};
     for (const auto& c : cases) {
         const ToolRun split =
             RunTool({"split", folder.File("track.wav"), "-o", folder.File("piece"), "--labels",

@@ -47,6 +47,29 @@ struct MakeSampleOptions {
 };
 int RunMakeSample(const MakeSampleOptions& options);
 
+struct FindLoopsOptions {
+    std::string track;
+    std::size_t top = 5;
+    double minLoop = 2.0;  // seconds
+    double maxLoop = 0.0;  // seconds; 0: any
+    bool json = false;
+    std::string labels;     // label track of the best candidate; none when empty
+    std::string plot;       // picture, .png or .svg; none when empty
+    std::string writeTags;  // copy of the track with the best candidate's loop tags
+};
+int RunFindLoops(const FindLoopsOptions& options);
+
+struct FitOptions {
+    std::string track;
+    std::string output;
+    double duration = 0.0;
+    std::optional<double> fade;
+    std::optional<std::string> keep;  // folder for the sample files and playlist
+    std::string bitrate = "192k";
+    bool quiet = false;
+};
+int RunFit(const FitOptions& options);
+
 struct SplitOptions {
     std::string source;
     std::string folder;
@@ -54,6 +77,7 @@ struct SplitOptions {
     std::optional<std::string> outro;
     std::vector<std::string> loops;  // NAME=START:END
     std::optional<std::string> labels;
+    bool autoLoop = false;  // the loop from the track's tags or find-loops' best candidate
     std::vector<std::string> sequences;  // NAME,NAME,...
     std::optional<double> duration;
     std::optional<double> fade;

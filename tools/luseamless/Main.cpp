@@ -99,6 +99,9 @@ CLI::App* AddSplit(CLI::App& app, SplitOptions& o) {
     c->add_option("--labels", o.labels,
                   "the segments from a label track (start<TAB>end<TAB>name lines, seconds): "
                   "intro, outro, every other name a loop");
+    c->add_flag("--auto", o.autoLoop,
+                "the loop from the track's loop tags, or else the best one find-loops finds, "
+                "with the intro before it and the track's ending after it");
     c->add_option("--sequence", o.sequences,
                   "a sequence, NAME,NAME,...; repeat for more (default: the loops in time "
                   "order)");
@@ -111,6 +114,41 @@ CLI::App* AddSplit(CLI::App& app, SplitOptions& o) {
     c->footer(
         "Example: luseamless split track.ogg -o piece --intro 0:6.196 --loop a=6.196:20.5 "
         "--loop b=20.5:31 --outro 31:38.2 --sequence a,b --sequence a");
+    return c;
+}
+
+CLI::App* AddFindLoops(CLI::App& app, FindLoopsOptions& o) {
+    CLI::App* c = app.add_subcommand(
+        "find-loops", "Find where a whole track loops: ranked loop points, scored at the seam");
+    c->add_option("TRACK", o.track, std::string("the track: ") + kAudioFiles)->required();
+    c->add_option("--top", o.top, "how many candidates to list")->capture_default_str();
+    c->add_option("--min-loop", o.minLoop, "shortest loop in seconds")->capture_default_str();
+    c->add_option("--max-loop", o.maxLoop, "longest loop in seconds; 0 for any")
+        ->capture_default_str();
+    c->add_flag("--json", o.json, "one JSON object, positions in sample frames");
+    c->add_option("--labels", o.labels,
+                  "write the best candidate as a label track that split --labels reads");
+    c->add_option("--plot", o.plot, "draw the track and its candidates into a .png or .svg file");
+    c->add_option("--write-tags", o.writeTags,
+                  "write a copy of the track with the best loop as LOOPSTART/LOOPLENGTH tags "
+                  "(a smpl chunk in a WAV file)");
+    c->footer("Example: luseamless find-loops track.ogg --labels labels.txt --plot loops.png");
+    return c;
+}
+
+CLI::App* AddFit(CLI::App& app, FitOptions& o) {
+    CLI::App* c = app.add_subcommand(
+        "fit", "Render a whole track fitted to a length: its loop found, cut and arranged");
+    c->add_option("TRACK", o.track, std::string("the track: ") + kAudioFiles)->required();
+    c->add_option("-o,--output", o.output, "WAV file to write, - for standard output")->required();
+    c->add_option("-d,--duration", o.duration, "the length in seconds")->required();
+    c->add_option("-f,--fade", o.fade,
+                  "fade-out in seconds (default: 4 when the piece ends in the loop, none when "
+                  "it ends with the track's own ending)");
+    c->add_option("--keep", o.keep, "keep the sample files and the playlist in this folder");
+    c->add_option("--bitrate", o.bitrate, kBitrateHelp)->capture_default_str();
+    c->add_flag("--quiet", o.quiet, "no progress lines");
+    c->footer("Example: luseamless fit track.ogg -d 90 -o track-90s.wav");
     return c;
 }
 
@@ -138,12 +176,16 @@ int main(int argc, char** argv) {
     CheckOptions check;
     MakeSampleOptions makeSample;
     SplitOptions split;
+    FindLoopsOptions findLoops;
+    FitOptions fit;
     CLI::App* renderCommand = AddRender(app, render);
     CLI::App* arrangeCommand = AddArrange(app, arrange);
     CLI::App* infoCommand = AddInfo(app, info);
     CLI::App* checkCommand = AddCheck(app, check);
     CLI::App* makeSampleCommand = AddMakeSample(app, makeSample);
-    AddSplit(app, split);
+    CLI::App* splitCommand = AddSplit(app, split);
+    CLI::App* findLoopsCommand = AddFindLoops(app, findLoops);
+    AddFit(app, fit);
 
     try {
         app.parse(argc, argv);
@@ -154,7 +196,7 @@ int main(int argc, char** argv) {
         if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
             return ReportUsage(app, std::string("\"") + argv[1] +
                                         "\" is not a command: use render, arrange, info, check, "
-                                        "make-sample or split");
+                                        "make-sample, split, find-loops or fit");
         }
         return ReportUsage(app, e.what());
     }
@@ -175,7 +217,13 @@ int main(int argc, char** argv) {
         if (makeSampleCommand->parsed()) {
             return RunMakeSample(makeSample);
         }
-        return RunSplit(split);
+        if (splitCommand->parsed()) {
+            return RunSplit(split);
+        }
+        if (findLoopsCommand->parsed()) {
+            return RunFindLoops(findLoops);
+        }
+        return RunFit(fit);
     } catch (const UsageError& e) {
         return ReportUsage(app, e.what());
     } catch (const std::exception& e) {

@@ -78,6 +78,12 @@ ArrangementPlotFile::~ArrangementPlotFile() {
 }
 
 void ArrangementPlotFile::Draw(const PlotLayout& layout, const PlotContent& content) {
+    Draw([&](cairo_t* cr, const PlotSize& pictureSize) {
+        PaintArrangement(cr, pictureSize, layout, content);
+    });
+}
+
+void ArrangementPlotFile::Draw(const std::function<void(cairo_t*, const PlotSize&)>& paint) {
     cairo_surface_t* surface =
         svg ? cairo_svg_surface_create_for_stream(WriteToFile, file, size.width, size.height)
             : cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
@@ -85,7 +91,7 @@ void ArrangementPlotFile::Draw(const PlotLayout& layout, const PlotContent& cont
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     }
     cairo_t* cr = cairo_create(surface);
-    PaintArrangement(cr, size, layout, content);
+    paint(cr, size);
     cairo_destroy(cr);
     cairo_status_t status =
         svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png_stream(surface, WriteToFile, file);

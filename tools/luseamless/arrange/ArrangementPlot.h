@@ -2,6 +2,7 @@
 // The picture file of an arranged piece: PNG or SVG, by the file name's extension.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "ArrangementPainter.h"
@@ -19,6 +20,8 @@ class ArrangementPlotFile {
     ArrangementPlotFile& operator=(const ArrangementPlotFile&) = delete;
 
     void Draw(const PlotLayout& layout, const PlotContent& content);
+    // Any other picture of the file's size, painted by paint (find-loops draws its own).
+    void Draw(const std::function<void(cairo_t*, const PlotSize&)>& paint);
 
   private:
     std::string path;

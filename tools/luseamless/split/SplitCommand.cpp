@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "AudioInput.h"
+#include "AutoSegments.h"
 #include "Bitrate.h"
 #include "Commands.h"
 #include "EncoderInput.h"
@@ -17,8 +18,10 @@
 #include "SegmentNames.h"
 #include "SplitPlan.h"
 #include "SplitPlaylist.h"
+#include "SplitWriting.h"
 #include "ToolErrors.h"
 #include "TrackCut.h"
+#include "TrackLoops.h"
 
 namespace {
 
@@ -103,15 +106,14 @@ std::vector<std::string> EncodeSegments(const AudioContent& audio, const SplitPl
 
 }  // namespace
 
-int RunSplit(const SplitOptions& options) {
+int WriteSplit(const AudioContent& audio, const std::vector<SegmentRequest>& requests,
+               const SplitOptions& options, std::FILE* log) {
+    auto say = [log](const std::string& line) {
+        if (log != nullptr) {
+            std::fprintf(log, "%s\n", line.c_str());
+        }
+    };
     const int bitrate = BitrateOption(options.bitrate);
-    CheckPlaylistName(options.playlist, nullptr);
-    const std::vector<SegmentRequest> requests = RequestedSegments(options);
-    const AudioContent audio = ReadAudio(options.source);
-    std::string error;
-    if (!authoring::CheckFormat(audio.channels, audio.sampleRate, error)) {
-        throw CommandFailure(options.source + ": " + error);
-    }
     const SplitPlan plan = PlanSplit(requests, options.sequences, audio.sampleRate, audio.Frames());
     CheckPlaylistName(options.playlist, &plan);
     const double length = static_cast<double>(audio.Frames()) / audio.sampleRate;
@@ -124,9 +126,11 @@ int RunSplit(const SplitOptions& options) {
     if (made) {
         throw CommandFailure("cannot make the folder " + options.folder + ": " + made.message());
     }
-    std::printf("cutting %s into %zu sample files in %s\n", options.source.c_str(),
-                plan.segments.size(), options.folder.c_str());
-    std::fflush(stdout);
+    say("cutting " + options.source + " into " + std::to_string(plan.segments.size()) +
+        " sample files in " + options.folder);
+    if (log != nullptr) {
+        std::fflush(log);
+    }
     const std::vector<std::string> summaries = EncodeSegments(audio, plan, folder, bitrate);
 
     const std::string playlist = (folder / options.playlist).string();
@@ -139,16 +143,36 @@ int RunSplit(const SplitOptions& options) {
 
     const Findings findings = ReviewPlaylist(playlist);
     for (const Finding& finding : findings.All()) {
-        std::printf("%s\n", FormatFinding(finding).c_str());
+        say(FormatFinding(finding));
     }
     for (const std::string& line : summaries) {
-        std::printf("%s\n", line.c_str());
+        say(line);
     }
     const std::string summary = FindingsSummary(playlist, findings);
     if (findings.ErrorCount() > 0) {
-        std::fflush(stdout);
+        if (log != nullptr) {
+            std::fflush(log);
+        }
         throw CommandFailure(summary);
     }
-    std::printf("%s\n", summary.c_str());
+    say(summary);
     return 0;
+}
+
+int RunSplit(const SplitOptions& options) {
+    BitrateOption(options.bitrate);
+    CheckPlaylistName(options.playlist, nullptr);
+    std::vector<SegmentRequest> requests = RequestedSegments(options);
+    const AudioContent audio = ReadAudio(options.source);
+    std::string error;
+    if (!authoring::CheckFormat(audio.channels, audio.sampleRate, error)) {
+        throw CommandFailure(options.source + ": " + error);
+    }
+    if (options.autoLoop) {
+        const TrackLoops loops = StudyTrack(audio, options.source, LoopRange{}, 5, true);
+        const loops::LoopCandidate& chosen = ChosenLoop(loops, options.source);
+        std::printf("%s\n", ChosenLoopLine(loops, chosen).c_str());
+        requests = AutoSegments(chosen);
+    }
+    return WriteSplit(audio, requests, options, stdout);
 }

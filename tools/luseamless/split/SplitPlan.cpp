@@ -69,12 +69,13 @@ std::string RoleName(SegmentRole role) {
     return role == SegmentRole::Intro ? authoring::kIntroName : authoring::kOutroName;
 }
 
-// One intro, one outro, names unique as file names.
+// One intro, at most one outro, names unique as file names.
 void CheckRoles(const std::vector<SegmentRequest>& requests) {
     for (SegmentRole role : {SegmentRole::Intro, SegmentRole::Outro}) {
         const auto count = std::count_if(requests.begin(), requests.end(),
                                          [&](const SegmentRequest& r) { return r.role == role; });
-        if (count != 1) {
+        // Without an outro the piece ends in its loops, and the fade ends it.
+        if (count > 1 || (count == 0 && role == SegmentRole::Intro)) {
             throw UsageError(std::string(count == 0 ? "no " : "more than one ") + RoleName(role) +
                              ": give one with --" + RoleName(role) +
                              " START:END or a label named " + RoleName(role));
@@ -114,6 +115,14 @@ std::vector<int> SequenceIds(const std::string& text, const std::vector<Segment>
 
 std::vector<SegmentRequest> RequestedSegments(const SplitOptions& options) {
     std::vector<SegmentRequest> requests;
+    if (options.autoLoop) {
+        if (options.labels || options.intro || options.outro || !options.loops.empty()) {
+            throw UsageError(
+                "--auto: the segments come from the track; give no --labels, --intro, --outro "
+                "or --loop with it");
+        }
+        return requests;
+    }
     if (options.labels) {
         if (options.intro || options.outro || !options.loops.empty()) {
             throw UsageError(
@@ -177,6 +186,11 @@ SplitPlan PlanSplit(const std::vector<SegmentRequest>& requests,
         if (!loops.empty()) {
             plan.sequences.push_back(loops);
         }
+    }
+    // No outro: the arrangement ends with one more pass of the first sequence's first loop,
+    // which follows any sequence's end as a repeat does.
+    if (plan.outro == 0 && !plan.sequences.empty()) {
+        plan.outro = plan.sequences.front().front();
     }
     return plan;
 }

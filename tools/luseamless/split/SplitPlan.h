@@ -19,7 +19,7 @@ struct SegmentRequest {
 };
 
 // The segments the options ask for, names checked; a UsageError or CommandFailure for options
-// or a label file that cannot be used.
+// or a label file that cannot be used. None for --auto, whose segments come from the track.
 std::vector<SegmentRequest> RequestedSegments(const SplitOptions& options);
 
 struct Segment {
@@ -39,7 +39,8 @@ struct SplitPlan {
 };
 
 // The segments placed in the track, and the sequences by loop name (the loops in time order
-// when there is none); a CommandFailure for what does not fit.
+// when there is none); without an outro segment the outro is the first sequence's first loop.
+// A CommandFailure for what does not fit.
 SplitPlan PlanSplit(const std::vector<SegmentRequest>& requests,
                     const std::vector<std::string>& sequences, unsigned sampleRate,
                     std::int64_t trackFrames);
