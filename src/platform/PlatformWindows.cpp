@@ -28,6 +28,21 @@ std::wstring AnsiToWide(const std::string& text) {
     return out;
 }
 
+std::string NarrowPath(const std::wstring& path) {
+    if (path.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(path.size());
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) {
+        return {};
+    }
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, path.data(), size, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
 bool IsFolderSeparator(wchar_t c) {
     return c == L'\\';
 }
@@ -53,6 +68,10 @@ std::wstring ModuleFolder() {
 }
 
 const wchar_t* const kDecoderLibraryName = L"rbdec.dll";
+
+std::vector<std::wstring> DecoderLibraryFolders() {
+    return {ModuleFolder()};
+}
 
 LibraryHandle LoadLibraryFile(const std::wstring& path) {
     return LoadLibraryW(path.c_str());
