@@ -315,38 +315,67 @@ std::string SignedPercent(double ratio) {
     return (percent >= 0 ? "+" : "") + Fixed(percent, 1) + " %";
 }
 
-void GStreamerRows(Table& table, const std::string& folder) {
-    const std::string goal = "≤ +5 %";
-    const std::vector<double> tool = CpuSecondsOfRuns(folder + "/gstreamer-tool.jsonl");
-    const std::vector<double> element = CpuSecondsOfRuns(folder + "/gstreamer-element.jsonl");
-    const std::string row =
-        "7. Demo for 1 hour as a WAV stream: gst-launch-1.0 luseamlesssrc ! wavenc ! filesink vs "
-        "luseamless render, CPU (user + system), median of alternating pairs";
-    if (!tool.empty() && tool.size() == element.size()) {
+// Two commands that write the same stream, run in alternating pairs (prefix-SIDE.jsonl) and
+// counted whole under callgrind (prefix-callgrind.txt): ours against the reference, the median
+// of the pairs' ratios and the instruction counts against goal (at most limit).
+struct CommandPair {
+    std::string prefix;
+    std::string ours;       // side
+    std::string reference;  // side
+    std::string timeRow;
+    std::string instructionsRow;
+    std::string goal;
+    double limit = 0;
+};
+
+void CommandPairRows(Table& table, const std::string& folder, const CommandPair& pair) {
+    const std::vector<double> reference =
+        CpuSecondsOfRuns(folder + "/" + pair.prefix + "-" + pair.reference + ".jsonl");
+    const std::vector<double> ours =
+        CpuSecondsOfRuns(folder + "/" + pair.prefix + "-" + pair.ours + ".jsonl");
+    if (!reference.empty() && reference.size() == ours.size()) {
         std::vector<double> ratios;
-        for (std::size_t i = 0; i < tool.size(); ++i) {
-            ratios.push_back(element[i] / tool[i]);
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            ratios.push_back(ours[i] / reference[i]);
         }
         const double ratio = Median(ratios);
-        table.Row(row, Time(Median(element)), Time(Median(tool)), SignedPercent(ratio), goal,
-                  ratio <= 1.05);
+        table.Row(pair.timeRow, Time(Median(ours)), Time(Median(reference)), SignedPercent(ratio),
+                  pair.goal, ratio <= pair.limit);
     } else {
-        table.Missing(row, goal);
+        table.Missing(pair.timeRow, pair.goal);
     }
-    const auto totals = ReadTotals(folder + "/gstreamer-callgrind.txt");
-    const std::string instructions =
-        "7. same at 10 min, instructions (callgrind, whole commands, start-up included)";
-    if (totals.count("tool") != 0 && totals.count("element") != 0) {
-        const double ratio = totals.at("element") / totals.at("tool");
-        table.Row(instructions, Fixed(totals.at("element") / 1e6, 0) + " M",
-                  Fixed(totals.at("tool") / 1e6, 0) + " M", SignedPercent(ratio), goal,
-                  ratio <= 1.05);
+    const auto totals = ReadTotals(folder + "/" + pair.prefix + "-callgrind.txt");
+    if (totals.count(pair.reference) != 0 && totals.count(pair.ours) != 0) {
+        const double ratio = totals.at(pair.ours) / totals.at(pair.reference);
+        table.Row(pair.instructionsRow, Fixed(totals.at(pair.ours) / 1e6, 0) + " M",
+                  Fixed(totals.at(pair.reference) / 1e6, 0) + " M", SignedPercent(ratio), pair.goal,
+                  ratio <= pair.limit);
     } else {
-        table.Missing(instructions, goal);
+        table.Missing(pair.instructionsRow, pair.goal);
     }
 }
 
-// The runs of section 8, one line a run: side, wall seconds, the program's CPU seconds, the
+void GStreamerRows(Table& table, const std::string& folder) {
+    CommandPairRows(
+        table, folder,
+        {"gstreamer", "element", "tool",
+         "7. Demo for 1 hour as a WAV stream: gst-launch-1.0 luseamlesssrc ! wavenc ! filesink vs "
+         "luseamless render, CPU (user + system), median of alternating pairs",
+         "7. same at 10 min, instructions (callgrind, whole commands, start-up included)", "≤ +5 %",
+         1.05});
+}
+
+void LibraryRows(Table& table, const std::string& folder) {
+    CommandPairRows(
+        table, folder,
+        {"library", "library", "tool",
+         "8. Demo for 1 hour as a WAV file: the C example luseamless-wav on libluseamless vs "
+         "luseamless render, CPU (user + system), median of alternating pairs",
+         "8. same at 10 min, instructions (callgrind, whole commands, start-up included)", "≤ +2 %",
+         1.02});
+}
+
+// The runs of section 9, one line a run: side, wall seconds, the program's CPU seconds, the
 // wineserver's CPU seconds.
 struct WineRun {
     double wall = 0;
@@ -371,9 +400,9 @@ void MediaFoundationRows(Table& table, const std::string& folder) {
     const std::vector<WineRun>& reader = runs["reader"];
     const std::vector<WineRun>& graph = runs["graph"];
     const std::string wallRow =
-        "8. Demo at 10 min under Wine (win32): lsplay --media-foundation (Source Reader) vs lsplay "
+        "9. Demo at 10 min under Wine (win32): lsplay --media-foundation (Source Reader) vs lsplay "
         "(the filter's graph), wall time, median of alternating pairs";
-    const std::string cpuRow = "8. same, CPU of the program and its wineserver (user + system)";
+    const std::string cpuRow = "9. same, CPU of the program and its wineserver (user + system)";
     if (reader.empty() || reader.size() != graph.size()) {
         table.Missing(wallRow, goal);
         table.Missing(cpuRow, goal);
@@ -428,6 +457,7 @@ int main(int argc, char** argv) {
     PeerRows(table, folder);
     BuildRows(table, folder);
     GStreamerRows(table, folder);
+    LibraryRows(table, folder);
     MediaFoundationRows(table, folder);
 
     std::ostringstream text;

@@ -1,7 +1,7 @@
 # Our own code builds warning-free; third-party sources compiled by us do not use this.
 function(luseamless_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror
-    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Werror
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>)
 endfunction()
 
 # COM classes derive from interfaces without virtual destructors: COM objects are released,

@@ -7,12 +7,21 @@ std::wstring DecoderLibraryPath(const std::wstring& folder) {
 }
 
 DecoderBinding DecoderLibrary::LoadDecoderLibrary() {
-    return LoadDecoderLibraryFrom(platform::ModuleFolder());
+    const std::vector<std::wstring> folders = platform::DecoderLibraryFolders();
+    for (const std::wstring& folder : folders) {
+        const DecoderBinding binding = LoadDecoderLibraryFrom(folder);
+        if (binding != DecoderBinding::Missing) {
+            return binding;
+        }
+    }
+    libraryPath = DecoderLibraryPath(folders.front());
+    return DecoderBinding::Missing;
 }
 
 DecoderBinding DecoderLibrary::LoadDecoderLibraryFrom(const std::wstring& folder) {
     // Without the module's folder the path would name the root of the current drive.
     const std::wstring path = DecoderLibraryPath(folder);
+    libraryPath = path;
     decoderModule = folder.empty() ? nullptr : platform::LoadLibraryFile(path);
     if (decoderModule == nullptr) {
         platform::ShowErrorMessage(

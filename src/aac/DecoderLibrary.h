@@ -16,9 +16,12 @@ struct DecoderLibrary {
     AacdecOpenAdtsFunction openAdts = nullptr;
     AacdecDecodeFrameFunction decodeFrame = nullptr;
     AacdecCloseFunction close = nullptr;
+    // The library bound, or the one that the last load could not bind.
+    std::wstring libraryPath;
 
-    // Loads the library from the module's folder and binds the three entry points. A library
-    // that cannot be loaded is reported with the message box.
+    // Loads the library from the first of the platform's decoder folders that holds it (missing
+    // from the first when none does) and binds the three entry points. A library that cannot be
+    // loaded is reported with the message box.
     DecoderBinding LoadDecoderLibrary();
     DecoderBinding LoadDecoderLibraryFrom(const std::wstring& folder);
     void FreeDecoderLibrary();

@@ -64,8 +64,7 @@ StartResult CLuSeamlessEngine::Load(const wchar_t* path, LoadDiagnostics* diagno
         const char* reason = binding == DecoderBinding::Missing       ? "is missing"
                              : binding == DecoderBinding::NotLoadable ? "cannot be loaded"
                                                                       : "lacks an entry point";
-        return StartResult::Failed(StartStep::DecoderLibrary,
-                                   DecoderLibraryPath(platform::ModuleFolder()), {}, reason);
+        return StartResult::Failed(StartStep::DecoderLibrary, decoder.libraryPath, {}, reason);
     }
     RefusalCapture loader(diagnostics);
     if (!document.LoadDocument(path, &loader)) {

@@ -4,12 +4,10 @@
 
 #include "ConvertToPcm16.h"
 
-namespace {
-
 // The engine's next block, unless the stream ends or fails before it or the block would not fit
 // the pin's buffer of bufferBytes.
-Pcm16Delivery NextBlock(CLuSeamlessEngine& engine, std::int64_t bufferBytes, DecodedBlock& block,
-                        Pcm16Block& delivered) {
+Pcm16Delivery DeliverBlock(CLuSeamlessEngine& engine, std::int64_t bufferBytes, DecodedBlock& block,
+                           Pcm16Block& delivered) {
     const int produced = engine.ProduceBlock(block);
     if (produced == kEndOfStream) {
         return Pcm16Delivery::EndOfStream;
@@ -26,12 +24,10 @@ Pcm16Delivery NextBlock(CLuSeamlessEngine& engine, std::int64_t bufferBytes, Dec
     return Pcm16Delivery::Delivered;
 }
 
-}  // namespace
-
 Pcm16Delivery DeliverPcm16Block(CLuSeamlessEngine& engine, std::int16_t* buffer,
                                 std::int64_t bufferBytes, Pcm16Block& delivered) {
     DecodedBlock block{};
-    const Pcm16Delivery delivery = NextBlock(engine, bufferBytes, block, delivered);
+    const Pcm16Delivery delivery = DeliverBlock(engine, bufferBytes, block, delivered);
     if (delivery == Pcm16Delivery::Delivered) {
         ConvertToPcm16(block.samples, block.sampleCount, buffer);
     }
@@ -41,7 +37,7 @@ Pcm16Delivery DeliverPcm16Block(CLuSeamlessEngine& engine, std::int16_t* buffer,
 Pcm16Delivery DeliverFloatBlock(CLuSeamlessEngine& engine, float* buffer, std::int64_t bufferBytes,
                                 Pcm16Block& delivered) {
     DecodedBlock block{};
-    const Pcm16Delivery delivery = NextBlock(engine, bufferBytes, block, delivered);
+    const Pcm16Delivery delivery = DeliverBlock(engine, bufferBytes, block, delivered);
     if (delivery == Pcm16Delivery::Delivered) {
         std::memcpy(buffer, block.samples,
                     static_cast<std::size_t>(block.sampleCount) * sizeof(float));

@@ -29,6 +29,12 @@ struct Pcm16Block {
 Pcm16Delivery DeliverPcm16Block(CLuSeamlessEngine& engine, std::int16_t* buffer,
                                 std::int64_t bufferBytes, Pcm16Block& delivered);
 
+// The same block where the decoder left it (block.samples, valid until the engine's next
+// block), ending the stream where the pin's 16-bit buffer of bufferBytes would: for a front end
+// that hands the values out in pieces of its own.
+Pcm16Delivery DeliverBlock(CLuSeamlessEngine& engine, std::int64_t bufferBytes, DecodedBlock& block,
+                           Pcm16Block& delivered);
+
 // The same block as the engine's floats, ending the stream where the pin's 16-bit buffer of
 // bufferBytes would; buffer holds the block's values.
 Pcm16Delivery DeliverFloatBlock(CLuSeamlessEngine& engine, float* buffer, std::int64_t bufferBytes,

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,9 +14,9 @@ std::FILE* OpenForReading(const std::wstring& path);
 // in the C library's multibyte encoding (the current locale) elsewhere.
 std::wstring AnsiToWide(const std::string& text);
 
-// A wide path as narrow text. POSIX: the bytes that it names here: backslashes become slashes,
-// and characters the locale cannot convert were single bytes (the inverse of AnsiToWide).
-// Windows: its UTF-8, for messages.
+// The bytes that a wide path names here (the inverse of AnsiToWide): on Windows in the system
+// ANSI code page; elsewhere backslashes become slashes, and characters the locale cannot convert
+// were single bytes.
 std::string NarrowPath(const std::wstring& path);
 
 // True for the characters that end a folder in a path.
@@ -27,6 +28,13 @@ std::wstring ModuleFolder();
 
 // File name of the decoder library that lies beside the module.
 extern const wchar_t* const kDecoderLibraryName;
+
+// Folders the decoder library is looked for in, first to last, each ending with its separator:
+// the module's own folder, where every build, the filter and the tool have it; on Linux then the
+// private folder luseamless/ of the library folder that an installed module lies in, itself (the
+// C library) or one of its subfolders (the GStreamer plugin, whose folder must hold plugins
+// only). Only an empty folder when the module's path cannot be found.
+std::vector<std::wstring> DecoderLibraryFolders();
 
 using LibraryHandle = void*;
 LibraryHandle LoadLibraryFile(const std::wstring& path);

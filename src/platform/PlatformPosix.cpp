@@ -103,6 +103,14 @@ std::wstring ModuleFolder() {
 
 const wchar_t* const kDecoderLibraryName = L"rbdec.so";
 
+std::vector<std::wstring> DecoderLibraryFolders() {
+    const std::wstring folder = ModuleFolder();
+    if (folder.empty()) {
+        return {folder};
+    }
+    return {folder, folder + L"luseamless/", folder + L"../luseamless/"};
+}
+
 LibraryHandle LoadLibraryFile(const std::wstring& path) {
     return dlopen(NarrowPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
 }

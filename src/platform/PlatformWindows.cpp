@@ -34,12 +34,12 @@ std::string NarrowPath(const std::wstring& path) {
     }
     const int size = static_cast<int>(path.size());
     const int length =
-        WideCharToMultiByte(CP_UTF8, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
     if (length <= 0) {
         return {};
     }
     std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path.data(), size, out.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, path.data(), size, out.data(), length, nullptr, nullptr);
     return out;
 }
 
@@ -68,6 +68,10 @@ std::wstring ModuleFolder() {
 }
 
 const wchar_t* const kDecoderLibraryName = L"rbdec.dll";
+
+std::vector<std::wstring> DecoderLibraryFolders() {
+    return {ModuleFolder()};
+}
 
 LibraryHandle LoadLibraryFile(const std::wstring& path) {
     return LoadLibraryW(path.c_str());

@@ -60,6 +60,19 @@ inline std::int64_t FramesBefore(REFERENCE_TIME time, std::uint32_t sampleRate) 
     return static_cast<std::int64_t>(std::floor(ReferenceTimeToSeconds(time) * sampleRate));
 }
 
+// The earliest time by which `frames` sample frames (0 or more) at `sampleRate` (above 0) have
+// begun, so that FramesBefore gives `frames` again: the frame's exact time rounded up, and a
+// unit later where FramesBefore's arithmetic in seconds falls just short of it.
+inline REFERENCE_TIME FrameStartTime(std::int64_t frames, std::uint32_t sampleRate) {
+    const std::int64_t rate = sampleRate;
+    REFERENCE_TIME time =
+        frames / rate * kUnitsPerSecond + (frames % rate * kUnitsPerSecond + rate - 1) / rate;
+    if (FramesBefore(time, sampleRate) < frames) {
+        ++time;
+    }
+    return time;
+}
+
 // Sample frames at `sampleRate` nearest to `time`.
 inline std::int64_t NearestFrames(REFERENCE_TIME time, std::uint32_t sampleRate) {
     return std::llround(static_cast<double>(time) * sampleRate /

@@ -54,4 +54,22 @@ TEST(SecondsToReferenceTime, RoundsDownAndRefusesSecondsOutsideTheRangeOfUnits) 
     EXPECT_EQ(time, 60 * kUnitsPerSecond);
 }
 
+// A seek to a frame goes through its time: FramesBefore must give the frame back, also where
+// the frame's time is a whole number of units and FramesBefore's seconds fall just short of it.
+TEST(FrameStartTime, IsTheEarliestTimeThatGivesTheFrameBack) {
+    for (std::uint32_t rate : {8000u, 22050u, 44100u, 48000u, 96000u}) {
+        for (std::int64_t frames :
+             {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, std::int64_t{441},
+              std::int64_t{544401}, std::int64_t{476280001}, std::int64_t{1000000000000}}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, frame " + std::to_string(frames));
+            const REFERENCE_TIME time = FrameStartTime(frames, rate);
+            EXPECT_EQ(FramesBefore(time, rate), frames);
+            if (frames > 0 && frames < 1000000000000) {
+                EXPECT_LT(FramesBefore(time - 1, rate), frames);
+            }
+        }
+    }
+    EXPECT_EQ(FrameStartTime(544401, 44100), 123446939);
+}
+
 }  // namespace

@@ -17,6 +17,8 @@ native=$(realpath "$2")
 repo=$(realpath "$(dirname "$0")/../..")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$native/CMakeCache.txt")
 wine_run=$repo/cmake/wine-run.sh
+# The Windows build trees beside the native one, whose C examples run on the zips' libraries.
+windows_builds=$(dirname "$native")
 work=$native/package-tests
 rm -rf "$work"
 mkdir -p "$work"
@@ -134,11 +136,13 @@ done
 mapfile -t tree_files < <(files_of "$tree_win32")
 
 check "every Windows file carries version $version" versions_agree "$setup" \
-    "$tree_win32"/{LuSeamless.ax,rbdec.dll,lsplay.exe} "$tree_win64"/{LuSeamless.ax,rbdec.dll,lsplay.exe}
+    "$tree_win32"/{LuSeamless.ax,rbdec.dll,lsplay.exe,luseamless.dll} \
+    "$tree_win64"/{LuSeamless.ax,rbdec.dll,lsplay.exe,luseamless.dll}
 check "the zips hold the same files" same_files "$tree_win64" "${tree_files[@]}"
-check "the zips hold the filter, decoder, lsplay, header, notices and demo" same_files \
-    "$tree_win32" LuSeamless.ax rbdec.dll lsplay.exe include/ILuSeamless.h \
-    include/LuSeamlessMediaFoundation.h INTEGRATION.txt \
+check "the zips hold the filter, the C library, decoder, lsplay, headers, notices and demo" \
+    same_files "$tree_win32" LuSeamless.ax rbdec.dll lsplay.exe include/ILuSeamless.h \
+    include/LuSeamlessMediaFoundation.h luseamless.dll lib/luseamless.dll.a include/luseamless.h \
+    INTEGRATION.txt \
     LICENSE.txt THIRD-PARTY-NOTICES.txt demo/demo.xml demo/intro.aac demo/loop-a.aac \
     demo/loop-b.aac demo/outro.aac
 
@@ -245,21 +249,49 @@ for arch in win32 win64; do
          expect_scheme_handler "${module%\\*}" "${arch#win}"'
     check "$arch zip: lsplay.exe renders the unpacked demo as the native tool does" \
         lsplay_renders_demo "${module%\\*}"
+    # The C example of that build, beside the unpacked library, which finds rbdec.dll there.
+    check "$arch zip: the C example on the unpacked luseamless.dll renders the demo as the native tool does" \
+        eval 'cp "$windows_builds/$arch/bin/luseamless-wav.exe" "$tree/" &&
+              rm -f "$work/library.wav" &&
+              in_wine "$tree/luseamless-wav.exe" "${module%\\*}\\demo\\demo.xml" "$work/library.wav" \
+                  "${render_args[@]}" && cmp "$reference" "$work/library.wav" &&
+              rm "$tree/luseamless-wav.exe"'
     check "$arch zip: regsvr32 /u removes the registration" eval \
         'in_wine regsvr32 /u /s "$tree/LuSeamless.ax" && expect_no_key "$filter_key" "${arch#win}" &&
          expect_no_key "$scheme_key" "${arch#win}"'
     drop_prefix
 done
 
-# --- The .deb, and the same layout from cmake --install ---
-deb=$dist/luseamless_${version}_amd64.deb
-linux_files=(bin/luseamless libexec/luseamless/luseamless libexec/luseamless/rbdec.so
-    share/man/man1/luseamless.1.gz share/doc/luseamless/copyright
-    share/doc/luseamless/changelog.gz share/doc/luseamless/demo/demo.xml
-    share/doc/luseamless/demo/intro.aac share/doc/luseamless/demo/loop-a.aac
-    share/doc/luseamless/demo/loop-b.aac share/doc/luseamless/demo/outro.aac
-    share/lintian/overrides/luseamless)
-listed_paths() { dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort; }
+# --- The .debs, and the same layout from cmake --install ---
+arch_lib=lib/x86_64-linux-gnu
+deb_of() { echo "$dist/${1}_${version}_amd64.deb"; }
+debs_of() { local package; for package in "$@"; do deb_of "$package"; done; }
+debs=(luseamless libluseamless1 libluseamless-dev gstreamer1.0-luseamless)
+doc_files() { echo "share/doc/$1/copyright share/doc/$1/changelog.gz"; }
+# shellcheck disable=SC2046
+declare -A deb_files=(
+    [luseamless]="bin/luseamless libexec/luseamless/luseamless libexec/luseamless/rbdec.so
+        share/man/man1/luseamless.1.gz $(doc_files luseamless) share/doc/luseamless/demo/demo.xml
+        share/doc/luseamless/demo/intro.aac share/doc/luseamless/demo/loop-a.aac
+        share/doc/luseamless/demo/loop-b.aac share/doc/luseamless/demo/outro.aac"
+    [libluseamless1]="$arch_lib/libluseamless.so.1 $arch_lib/libluseamless.so.1.0.0
+        $arch_lib/luseamless/rbdec.so $(doc_files libluseamless1)
+        share/lintian/overrides/libluseamless1"
+    [libluseamless-dev]="include/luseamless.h $arch_lib/libluseamless.so
+        $arch_lib/pkgconfig/luseamless.pc $(doc_files libluseamless-dev)
+        share/doc/libluseamless-dev/examples/luseamless-wav.c
+        share/doc/libluseamless-dev/examples/luseamless-sdl.c
+        share/doc/libluseamless-dev/examples/luseamless.py
+        share/doc/libluseamless-dev/examples/render.py"
+    [gstreamer1.0-luseamless]="$arch_lib/gstreamer-1.0/libgstluseamless.so
+        $(doc_files gstreamer1.0-luseamless)"
+)
+listed_paths() {
+    local package
+    for package in "$@"; do
+        dpkg-deb --contents "$(deb_of "$package")" | awk '$1 !~ /^d/ { print $6 }'
+    done | sed 's|^\./usr/||' | LC_ALL=C sort
+}
 installed_paths() { (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort); }
 
 # The tree below PREFIX works where it lies: the tool through its link renders the demo of
@@ -275,32 +307,122 @@ tree_works() {
             { echo "the man page lacks the command $command"; return 1; }
     done
 }
+# The C example, built with the flags pkg-config gives for the library installed below PREFIX
+# (in the root SYSROOT, if given, as if that were /), and the Python example on that library,
+# render the demo as the build does.
+examples_build_and_run() {
+    local prefix=$1 sysroot=${2-} output=$work/example.wav
+    local examples=$prefix/share/doc/libluseamless-dev/examples flags
+    rm -f "$work/luseamless-wav" "$output"
+    flags=$(PKG_CONFIG_LIBDIR=$prefix/$arch_lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$sysroot \
+        pkg-config --cflags --libs luseamless) || return 1
+    # shellcheck disable=SC2086
+    cc -std=c99 -Wall -Werror -o "$work/luseamless-wav" "$examples/luseamless-wav.c" $flags -lm &&
+        LD_LIBRARY_PATH=$prefix/$arch_lib "$work/luseamless-wav" "$repo/examples/demo/demo.xml" \
+            "$output" "${render_args[@]}" && cmp "$reference" "$output" || return 1
+    rm -f "$output"
+    LUSEAMLESS_LIBRARY=$prefix/$arch_lib/libluseamless.so.1 python3 "$examples/render.py" \
+        "$repo/examples/demo/demo.xml" "$output" "${render_args[@]}" && cmp "$reference" "$output"
+}
+# GStreamer finds the plugin below PREFIX with nothing but its system plugin path, blacklists
+# nothing there, and the element plays the demo's values.
+plugin_found() {
+    local prefix=$1 plugins=$1/$arch_lib/gstreamer-1.0 registry=$work/gst-registry.bin
+    rm -f "$registry" "$work/gst.raw"
+    env -u GST_PLUGIN_PATH GST_REGISTRY="$registry" GST_PLUGIN_SYSTEM_PATH="$plugins" \
+        gst-inspect-1.0 luseamlesssrc >/dev/null || { echo "gst-inspect-1.0 finds no luseamlesssrc"; return 1; }
+    if env -u GST_PLUGIN_PATH GST_REGISTRY="$registry" GST_PLUGIN_SYSTEM_PATH="$plugins" \
+        gst-inspect-1.0 -b | grep -F "$prefix"; then
+        echo "GStreamer blacklisted the files above"
+        return 1
+    fi
+    env -u GST_PLUGIN_PATH GST_REGISTRY="$registry" \
+        GST_PLUGIN_SYSTEM_PATH="$plugins:/usr/$arch_lib/gstreamer-1.0" gst-launch-1.0 -q \
+        luseamlesssrc location="$repo/examples/demo/demo.xml" duration=60000000000 \
+        fade=5000000000 ! audio/x-raw,format=S16LE ! filesink location="$work/gst.raw" &&
+        cmp <(tail -c +45 "$reference") "$work/gst.raw"
+}
 
-check ".deb: holds the tool, its decoder, the man page, the notices and the demo" \
-    diff <(listed_paths) <(printf '%s\n' "${linux_files[@]}" | LC_ALL=C sort)
-check ".deb: declares its library dependencies" eval \
-    'dpkg-deb --field "$deb" Depends | grep -q libsndfile1'
-check ".deb: lintian reports no error" lintian --fail-on error "$deb"
+for package in "${debs[@]}"; do
+    # shellcheck disable=SC2086
+    check "$package.deb: holds its files" diff <(listed_paths "$package") \
+        <(printf '%s\n' ${deb_files[$package]} | LC_ALL=C sort)
+done
+check "the .debs: each but the library needs its exact version, and each its libraries" eval \
+    'for package in luseamless libluseamless-dev gstreamer1.0-luseamless; do
+         dpkg-deb --field "$(deb_of $package)" Depends | grep -qF "libluseamless1 (= $version)" ||
+             { echo "$package does not depend on libluseamless1 (= $version)"; exit 1; }
+     done
+     dpkg-deb --field "$(deb_of luseamless)" Depends | grep -q libsndfile1 &&
+     dpkg-deb --field "$(deb_of libluseamless1)" Depends | grep -q libtinyxml &&
+     dpkg-deb --field "$(deb_of gstreamer1.0-luseamless)" Depends | grep -q libgstreamer1.0-0'
+# shellcheck disable=SC2046
+check "libluseamless-dev.deb: luseamless.pc names the prefix /usr" eval \
+    'dpkg-deb --fsys-tarfile "$(deb_of libluseamless-dev)" |
+         tar -xO ./usr/lib/x86_64-linux-gnu/pkgconfig/luseamless.pc | grep -qx "prefix=/usr"'
+check "the .debs: lintian reports no error and no warning" \
+    lintian --fail-on error,warning $(debs_of "${debs[@]}")
 
-root=$work/deb-root
-mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
-touch "$root/var/lib/dpkg/status"
-check ".deb: dpkg installs it into a scratch root" \
-    dpkg --root="$root" --force-depends --force-script-chrootless --force-not-root -i "$deb"
-check ".deb: the installed luseamless renders the installed demo as the build does" \
+# A scratch root whose dpkg knows what this system has installed, so that it checks the
+# packages' dependencies for real.
+fresh_root() {
+    root=$work/$1
+    rm -rf "$root"
+    mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+    cp /var/lib/dpkg/status "$root/var/lib/dpkg/status"
+}
+in_root() { dpkg --root="$root" --force-script-chrootless --force-not-root "$@"; }
+nothing_left() {
+    local left
+    left=$(cd "$root" && find usr -mindepth 1 2>/dev/null)
+    [ -z "$left" ] || { echo "left in the root:"; echo "$left"; return 1; }
+}
+
+fresh_root deb-root
+# shellcheck disable=SC2046
+check ".debs: dpkg installs them together into a scratch root" in_root -i $(debs_of "${debs[@]}")
+check ".debs: the installed luseamless renders the installed demo as the build does" \
     tree_works "$root/usr"
-check ".deb: dpkg removes it again" eval \
-    'dpkg --root="$root" --force-script-chrootless --force-not-root --purge luseamless &&
-     [ ! -e "$root/usr/bin/luseamless" ]'
-check ".deb: unpacked anywhere with dpkg -x, it runs" eval \
-    'mkdir -p "$work/some where" && dpkg -x "$deb" "$work/some where/unpacked" && tree_works "$work/some where/unpacked/usr"'
+check ".debs: the C and Python examples build and run on the installed library" \
+    examples_build_and_run "$root/usr" "$root"
+check ".debs: GStreamer finds the installed plugin by its system path and plays the demo" \
+    plugin_found "$root/usr"
+check ".debs: dpkg purges them and leaves nothing" eval \
+    'in_root --purge "${debs[@]}" && nothing_left'
+
+fresh_root deb-one-by-one
+check ".debs one by one: the development files need the library" eval \
+    '! in_root -i "$(deb_of libluseamless-dev)" && ! in_root -i "$(deb_of luseamless)"'
+check ".debs one by one: the library, then its development files, run the examples" eval \
+    'in_root --purge libluseamless-dev luseamless && in_root -i "$(deb_of libluseamless1)" &&
+     in_root -i "$(deb_of libluseamless-dev)" && examples_build_and_run "$root/usr" "$root"'
+check ".debs one by one: the plugin beside the library" eval \
+    'in_root -i "$(deb_of gstreamer1.0-luseamless)" && plugin_found "$root/usr"'
+check ".debs one by one: the tool beside the library" eval \
+    'in_root -i "$(deb_of luseamless)" && tree_works "$root/usr"'
+check ".debs one by one: the library stays while a package needs it" eval \
+    '! in_root -r libluseamless1'
+check ".debs one by one: each purged in turn leaves nothing" eval \
+    'in_root --purge gstreamer1.0-luseamless && in_root --purge luseamless &&
+     in_root --purge libluseamless-dev && tree=$(cd "$root" && find usr ! -type d) &&
+     diff <(LC_ALL=C sort <<<"$tree" | sed "s|^usr/||") <(listed_paths libluseamless1) &&
+     in_root --purge libluseamless1 && nothing_left'
+
+check ".debs: the tool and the library unpacked anywhere with dpkg -x run" eval \
+    'mkdir -p "$work/some where" && dpkg -x "$(deb_of luseamless)" "$work/some where/unpacked" &&
+     dpkg -x "$(deb_of libluseamless1)" "$work/some where/unpacked" &&
+     tree_works "$work/some where/unpacked/usr"'
 
 prefix=$work/cmake-prefix
-check "cmake --install to a prefix gives the layout of the .deb" eval \
+check "cmake --install to a prefix gives the layout of the .debs" eval \
     'cmake --install "$native" --prefix "$prefix" >/dev/null &&
-     diff <(installed_paths "$prefix") <(listed_paths)'
+     diff <(installed_paths "$prefix") <(listed_paths "${debs[@]}")'
 check "cmake --install: the installed luseamless renders the installed demo as the build does" \
     tree_works "$prefix"
+check "cmake --install: the examples build and run on the installed library" \
+    examples_build_and_run "$prefix"
+check "cmake --install: GStreamer finds the installed plugin by its system path" \
+    plugin_found "$prefix"
 
 # --- The corresponding source ---
 # Every Debian source package in it unpacks, so its files are those its .dsc names.

@@ -7,6 +7,7 @@
 #include "FailureReasons.h"
 #include "LuSeamlessMediaSource.h"
 #include "MediaFoundationCalls.h"
+#include "Platform.h"
 #include "PlaylistUri.h"
 #include "SourceRefusal.h"
 #include "Utf8Text.h"
@@ -22,9 +23,9 @@ HRESULT OpenPlaylistUrl(const std::wstring& url, ComPtr<IUnknown>& opened) {
     std::string why;
     const PlaylistUriFault fault = ReadPlaylistUri(Utf8FromWide(url), parsed, why);
     if (fault != PlaylistUriFault::None) {
-        return Refuse(UriRefusal(fault), why);
+        return Refuse(UriRefusal(fault), WideFromUtf8(why));
     }
-    const std::string path = PlaylistUriLocalPath(parsed.location);
+    const std::wstring path = WideFromUtf8(PlaylistUriLocalPath(parsed.location));
     std::optional<REFERENCE_TIME> fade;
     if (parsed.fade) {
         fade = *parsed.fade / kNanosecondsPerUnit;
@@ -32,11 +33,12 @@ HRESULT OpenPlaylistUrl(const std::wstring& url, ComPtr<IUnknown>& opened) {
     StartResult started;
     HRESULT hr = S_OK;
     ComPtr<CLuSeamlessMediaSource> source = CLuSeamlessMediaSource::Open(
-        WideFromUtf8(path),
-        static_cast<REFERENCE_TIME>(parsed.duration.value_or(0) / kNanosecondsPerUnit), fade,
+        path, static_cast<REFERENCE_TIME>(parsed.duration.value_or(0) / kNanosecondsPerUnit), fade,
         started, hr);
     if (started.failed != StartStep::None) {
-        return Refuse(StartRefusal(started.failed), StartFailureText(path, started));
+        // The failure texts hold paths as the system's narrow text, in the ANSI code page.
+        return Refuse(StartRefusal(started.failed),
+                      platform::AnsiToWide(StartFailureText(platform::NarrowPath(path), started)));
     }
     if (FAILED(hr)) {
         return hr;

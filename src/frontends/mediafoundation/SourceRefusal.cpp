@@ -4,7 +4,6 @@
 #include <wrl/client.h>
 
 #include "LuSeamlessMediaFoundation.h"
-#include "Utf8Text.h"
 
 HRESULT UriRefusal(PlaylistUriFault fault) {
     return fault == PlaylistUriFault::Parameter ? LUSEAMLESS_E_URL_PARAMETER
@@ -31,10 +30,10 @@ HRESULT StartRefusal(StartStep step) {
     return S_OK;
 }
 
-HRESULT Refuse(HRESULT hr, const std::string& why) {
+HRESULT Refuse(HRESULT hr, const std::wstring& why) {
     Microsoft::WRL::ComPtr<ICreateErrorInfo> created;
     Microsoft::WRL::ComPtr<IErrorInfo> info;
-    const std::wstring description = WideFromUtf8(why);
+    const std::wstring& description = why;
     if (SUCCEEDED(CreateErrorInfo(&created)) &&
         SUCCEEDED(created->SetGUID(__uuidof(IMFSchemeHandler))) &&
         SUCCEEDED(created->SetSource(const_cast<LPOLESTR>(L"LuSeamless"))) &&

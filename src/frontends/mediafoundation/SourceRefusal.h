@@ -13,5 +13,5 @@ HRESULT UriRefusal(PlaylistUriFault fault);
 // The code of a playlist refused at step.
 HRESULT StartRefusal(StartStep step);
 
-// Sets why (UTF-8) as the calling thread's error information and gives hr back.
-HRESULT Refuse(HRESULT hr, const std::string& why);
+// Sets why as the calling thread's error information and gives hr back.
+HRESULT Refuse(HRESULT hr, const std::wstring& why);

@@ -33,7 +33,5 @@ std::string FormatExactSeconds(REFERENCE_TIME time) {
 }
 
 std::string DisplayPath(const std::wstring& path) {
-    // As UTF-8 on Windows, where narrow paths would be read in the ANSI code page; POSIX paths
-    // are their bytes either way.
-    return std::filesystem::u8path(platform::NarrowPath(path)).lexically_normal().u8string();
+    return std::filesystem::path(platform::NarrowPath(path)).lexically_normal().string();
 }

@@ -12,6 +12,5 @@ std::string FormatSecondsValue(double seconds);
 // seconds on the tool's command line is this time again.
 std::string FormatExactSeconds(REFERENCE_TIME time);
 
-// A path formed by the engine, in this system's form (its own separators) without "." steps,
-// as UTF-8 on Windows.
+// A path formed by the engine, in this system's form: forward slashes, no "." steps.
 std::string DisplayPath(const std::wstring& path);

@@ -72,10 +72,10 @@ bool WithSamplerLoop(const std::string& wav, std::int64_t start, std::int64_t en
     }
     std::string chunk = "smpl";
     AppendLe32(chunk, static_cast<std::uint32_t>(kFirstLoop + kLoopSize));
-    AppendLe32(chunk, 0);                                              // manufacturer
-    AppendLe32(chunk, 0);                                              // product
+    AppendLe32(chunk, 0);                                                 // manufacturer
+    AppendLe32(chunk, 0);                                                 // product
     AppendLe32(chunk, sampleRate > 0 ? 1'000'000'000u / sampleRate : 0);  // ns per sample
-    AppendLe32(chunk, 60);                                             // MIDI unity note
+    AppendLe32(chunk, 60);                                                // MIDI unity note
     for (int i = 0; i < 3; ++i) {
         AppendLe32(chunk, 0);  // pitch fraction, SMPTE format and offset
     }
