@@ -37,8 +37,8 @@ std::string WriteTrack(const TempFolder& folder, const std::string& name,
     return path;
 }
 
-const music::RepeatSpec kWithEnding{113.0, 9.5, 37, 8, 3, 3};
-const music::RepeatSpec kCutOff{120.0, 8.0, 101, 8, 3, 5, music::Ending::Cut};
+const music::RepeatPlan kWithEnding{113.0, 9.5, 37, 8, 3, 3};
+const music::RepeatPlan kCutOff{120.0, 8.0, 101, 8, 3, 5, music::Ending::Cut};
 
 nlohmann::json Json(const ToolRun& run) {
     return nlohmann::json::parse(run.out, nullptr, false);
@@ -106,11 +106,11 @@ TEST(FindLoops, SaysWhenThereIsNoUsableLoop) {
 // The label track of the best loop is what split --labels cuts: with the track's ending as the
 // outro, and without one for a track that is cut off, whose playlist then ends in the loop.
 TEST(FindLoops, LabelsAreSplitIntoAPlaylist) {
-    for (const music::RepeatSpec& spec : {kWithEnding, kCutOff}) {
-        const bool ending = spec.ending == music::Ending::Chord;
+    for (const music::RepeatPlan& plan : {kWithEnding, kCutOff}) {
+        const bool ending = plan.ending == music::Ending::Chord;
         SCOPED_TRACE(ending ? "ending" : "cut off");
         TempFolder folder;
-        const music::RepeatedTrack t = music::Repeated(spec);
+        const music::RepeatedTrack t = music::Repeated(plan);
         const std::string track = WriteTrack(folder, "track.wav", t.samples);
         const std::string labels = folder.File("labels.txt");
         ASSERT_EQ(RunTool({"find-loops", track, "--labels", labels}).exitCode, 0);

@@ -447,8 +447,9 @@ GST_START_TEST(properties_describe_the_loaded_playlist) {
 
     // The settings change in NULL and READY, as filesrc's location does, and say so.
     for (const char* name : {"location", "duration", "fade"}) {
-        const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(src), name);
-        fail_unless((spec->flags & GST_PARAM_MUTABLE_READY) != 0, "%s: not mutable in READY", name);
+        const GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(src), name);
+        fail_unless((property->flags & GST_PARAM_MUTABLE_READY) != 0, "%s: not mutable in READY",
+                    name);
     }
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_element_set_state(pipeline, GST_STATE_READY);

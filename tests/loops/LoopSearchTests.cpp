@@ -32,7 +32,7 @@ std::string Describe(const std::vector<loops::LoopCandidate>& found) {
 
 struct ExactCase {
     const char* name;
-    music::RepeatSpec spec;
+    music::RepeatPlan plan;
 };
 
 class ExactRepeat : public testing::TestWithParam<ExactCase> {};
@@ -40,7 +40,7 @@ class ExactRepeat : public testing::TestWithParam<ExactCase> {};
 // The repeat begins off the beat and lasts no round number of frames; it is found to the frame
 // among the first three, as usable, with the ending after its last copy as the outro.
 TEST_P(ExactRepeat, IsFoundToTheFrame) {
-    const music::RepeatedTrack t = music::Repeated(GetParam().spec);
+    const music::RepeatedTrack t = music::Repeated(GetParam().plan);
     const loops::TrackAnalysis analysis = Analysed(t.samples);
     const std::vector<loops::LoopCandidate> found = loops::FindLoops(analysis, {});
     bool hit = false;
@@ -49,7 +49,7 @@ TEST_P(ExactRepeat, IsFoundToTheFrame) {
         if (Near(c.loopStart, t.loopStart) && Near(c.loopEnd, t.loopEnd)) {
             hit = true;
             EXPECT_GE(c.score, loops::kUsableScore);
-            EXPECT_NEAR(c.beats, GetParam().spec.loopBeats, 0.05);
+            EXPECT_NEAR(c.beats, GetParam().plan.loopBeats, 0.05);
             ASSERT_TRUE(c.outro.has_value());
             EXPECT_TRUE(Near(c.outro->start, t.outroStart)) << c.outro->start;
             EXPECT_EQ(c.outro->end, analysis.track.Frames());
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Tracks, ExactRepeat,
 // A fade or a cut is no ending: the loop has no outro.
 TEST(TrackEnds, FadeAndCutOfferNoOutro) {
     for (music::Ending ending : {music::Ending::Fade, music::Ending::Cut}) {
-        music::RepeatSpec spec{120.0, 8.0, 101, 8, 2, 5, ending};
-        const music::RepeatedTrack t = music::Repeated(spec);
+        music::RepeatPlan plan{120.0, 8.0, 101, 8, 2, 5, ending};
+        const music::RepeatedTrack t = music::Repeated(plan);
         const loops::TrackAnalysis analysis = Analysed(t.samples);
         EXPECT_EQ(analysis.end,
                   ending == music::Ending::Fade ? loops::TrackEnd::Fade : loops::TrackEnd::Cut);

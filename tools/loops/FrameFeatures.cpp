@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Spectrum.h"
+#include "MagnitudeTransform.h"
 
 namespace loops {
 
@@ -19,7 +19,7 @@ FrameFeatures AnalyseFrames(const Track& track) {
     f.chroma.assign(f.count * kPitchClasses, 0.0f);
     f.onset.assign(f.count, 0.0f);
 
-    Spectrum spectrum(f.frameSize);
+    MagnitudeTransform spectrum(f.frameSize);
     const MelBands mel(f.frameSize, track.sampleRate);
     const Chroma chroma(f.frameSize, track.sampleRate);
     for (std::size_t k = 0; k < f.count; ++k) {

@@ -8,8 +8,8 @@
 #include "Chroma.h"
 #include "Correlation.h"
 #include "Loudness.h"
+#include "MagnitudeTransform.h"
 #include "MelBands.h"
-#include "Spectrum.h"
 #include "Transients.h"
 
 namespace loops {
@@ -92,7 +92,7 @@ class Measures {
 
   private:
     const TrackAnalysis& track;
-    Spectrum spectrum;
+    MagnitudeTransform spectrum;
     MelBands mel;
     Chroma chroma;
 };

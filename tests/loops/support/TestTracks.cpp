@@ -5,21 +5,21 @@
 
 namespace music {
 
-RepeatedTrack Repeated(const RepeatSpec& spec) {
-    const Style style{kRate * 60.0 / spec.beatsPerMinute, spec.seed};
+RepeatedTrack Repeated(const RepeatPlan& plan) {
+    const Style style{kRate * 60.0 / plan.beatsPerMinute, plan.seed};
     RepeatedTrack t;
     t.loopStart =
-        static_cast<std::int64_t>(std::llround(spec.introBeats * style.beat)) + spec.introOffset;
-    const auto length = static_cast<std::int64_t>(std::llround(spec.loopBeats * style.beat));
+        static_cast<std::int64_t>(std::llround(plan.introBeats * style.beat)) + plan.introOffset;
+    const auto length = static_cast<std::int64_t>(std::llround(plan.loopBeats * style.beat));
     t.loopEnd = t.loopStart + length;
-    const int bars = static_cast<int>(std::ceil((spec.introBeats + spec.loopBeats) / 4.0)) + 2;
+    const int bars = static_cast<int>(std::ceil((plan.introBeats + plan.loopBeats) / 4.0)) + 2;
     const std::vector<float> piece = Bars(style, 0, bars);
     Append(t.samples, piece, 0, t.loopStart);
-    for (int c = 0; c < spec.copies; ++c) {
+    for (int c = 0; c < plan.copies; ++c) {
         Append(t.samples, piece, t.loopStart, t.loopEnd);
     }
     t.outroStart = static_cast<std::int64_t>(t.samples.size());
-    switch (spec.ending) {
+    switch (plan.ending) {
         case Ending::Chord: {
             const std::vector<float> chord = FinalChord(style, 4 * kRate);
             Append(t.samples, chord, 0, static_cast<std::int64_t>(chord.size()));

@@ -18,7 +18,7 @@ struct RepeatedTrack {
     std::int64_t outroStart = 0;  // the last copy's end, where the ending begins
 };
 
-struct RepeatSpec {
+struct RepeatPlan {
     double beatsPerMinute;
     double introBeats;         // where the repeat begins, in beats...
     std::int64_t introOffset;  // ...and frames off the beat
@@ -29,6 +29,6 @@ struct RepeatSpec {
 };
 
 // The intro, the segment `copies` times, then the ending.
-RepeatedTrack Repeated(const RepeatSpec& spec);
+RepeatedTrack Repeated(const RepeatPlan& plan);
 
 }  // namespace music

@@ -1,11 +1,11 @@
-#include "Spectrum.h"
+#include "MagnitudeTransform.h"
 
 #include <cmath>
 #include <stdexcept>
 
 namespace loops {
 
-Spectrum::Spectrum(int frameSize)
+MagnitudeTransform::MagnitudeTransform(int frameSize)
     : size(frameSize),
       config(kiss_fftr_alloc(frameSize, 0, nullptr, nullptr)),
       window(static_cast<std::size_t>(frameSize)),
@@ -21,12 +21,12 @@ Spectrum::Spectrum(int frameSize)
     }
 }
 
-Spectrum::~Spectrum() {
+MagnitudeTransform::~MagnitudeTransform() {
     kiss_fftr_free(config);
 }
 
-const std::vector<float>& Spectrum::Magnitudes(const float* signal, std::int64_t length,
-                                               std::int64_t first) {
+const std::vector<float>& MagnitudeTransform::Magnitudes(const float* signal, std::int64_t length,
+                                                         std::int64_t first) {
     for (int i = 0; i < size; ++i) {
         const std::int64_t at = first + i;
         const float value = at >= 0 && at < length ? signal[at] : 0.0f;

@@ -8,12 +8,12 @@
 
 namespace loops {
 
-class Spectrum {
+class MagnitudeTransform {
   public:
-    explicit Spectrum(int frameSize);
-    ~Spectrum();
-    Spectrum(const Spectrum&) = delete;
-    Spectrum& operator=(const Spectrum&) = delete;
+    explicit MagnitudeTransform(int frameSize);
+    ~MagnitudeTransform();
+    MagnitudeTransform(const MagnitudeTransform&) = delete;
+    MagnitudeTransform& operator=(const MagnitudeTransform&) = delete;
 
     int FrameSize() const { return size; }
     int Bins() const { return size / 2 + 1; }
