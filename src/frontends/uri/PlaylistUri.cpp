@@ -3,7 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -112,32 +111,15 @@ bool ReadParameter(const std::string& item, PlaylistUri& parsed, std::string& wh
     return true;
 }
 
-// Whole 100 ns units written as decimal seconds.
-std::string UnitsText(std::uint64_t whole, std::uint64_t fraction, int digits) {
-    char text[48];
-    std::snprintf(text, sizeof(text), "%llu.%0*llu", static_cast<unsigned long long>(whole), digits,
-                  static_cast<unsigned long long>(fraction));
-    std::string seconds = text;
+// Nanoseconds as the shortest decimal seconds ("60", "2.5") that read back as the same unit.
+std::string SecondsText(std::uint64_t nanoseconds) {
+    std::string seconds =
+        ExactSecondsText(static_cast<REFERENCE_TIME>(nanoseconds / kNanosecondsPerUnit));
     seconds.erase(seconds.find_last_not_of('0') + 1);
     if (seconds.back() == '.') {
         seconds.pop_back();
     }
     return seconds;
-}
-
-// Nanoseconds as decimal seconds that read back as the same 100 ns unit: the shortest form
-// ("60", "2.5") where its reading rounds down to that unit, otherwise the middle of the unit,
-// which no rounding of the reading can leave.
-std::string SecondsText(std::uint64_t nanoseconds) {
-    const std::uint64_t units = nanoseconds / kNanosecondsPerUnit;
-    const std::uint64_t perSecond = kUnitsPerSecond;
-    const std::string exact = UnitsText(units / perSecond, units % perSecond, 7);
-    std::int64_t readBack = 0;
-    if (ReadSeconds(exact, readBack) &&
-        static_cast<std::uint64_t>(readBack) / kNanosecondsPerUnit == units) {
-        return exact;
-    }
-    return UnitsText(units / perSecond, units % perSecond * 10 + 5, 8);
 }
 
 bool IsUnreserved(char c) {
