@@ -375,6 +375,54 @@ void LibraryRows(Table& table, const std::string& folder) {
          1.02});
 }
 
+// The runs of section 9, one line a run: side, wall seconds, the program's CPU seconds, the
+// wineserver's CPU seconds.
+struct WineRun {
+    double wall = 0;
+    double cpu = 0;  // the program's and the wineserver's
+};
+std::map<std::string, std::vector<WineRun>> ReadWineRuns(const std::string& path) {
+    std::map<std::string, std::vector<WineRun>> runs;
+    std::ifstream in(path);
+    std::string side;
+    double wall = 0;
+    double program = 0;
+    double server = 0;
+    while (in >> side >> wall >> program >> server) {
+        runs[side].push_back({wall, program + server});
+    }
+    return runs;
+}
+
+void MediaFoundationRows(Table& table, const std::string& folder) {
+    const std::string goal = "≤ 2.00×";
+    auto runs = ReadWineRuns(folder + "/mediafoundation.txt");
+    const std::vector<WineRun>& reader = runs["reader"];
+    const std::vector<WineRun>& graph = runs["graph"];
+    const std::string wallRow =
+        "9. Demo at 10 min under Wine (win32): lsplay --media-foundation (Source Reader) vs lsplay "
+        "(the filter's graph), wall time, median of alternating pairs";
+    const std::string cpuRow = "9. same, CPU of the program and its wineserver (user + system)";
+    if (reader.empty() || reader.size() != graph.size()) {
+        table.Missing(wallRow, goal);
+        table.Missing(cpuRow, goal);
+        return;
+    }
+    for (const bool wall : {true, false}) {
+        std::vector<double> ours;
+        std::vector<double> reference;
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < reader.size(); ++i) {
+            ours.push_back(wall ? reader[i].wall : reader[i].cpu);
+            reference.push_back(wall ? graph[i].wall : graph[i].cpu);
+            ratios.push_back(ours.back() / reference.back());
+        }
+        const double ratio = Median(ratios);
+        table.Row(wall ? wallRow : cpuRow, Time(Median(ours)), Time(Median(reference)),
+                  Fixed(ratio, 2) + "×", goal, ratio <= 2.0);
+    }
+}
+
 std::string CpuModel() {
     std::ifstream in("/proc/cpuinfo");
     std::string line;
@@ -410,6 +458,7 @@ int main(int argc, char** argv) {
     BuildRows(table, folder);
     GStreamerRows(table, folder);
     LibraryRows(table, folder);
+    MediaFoundationRows(table, folder);
 
     std::ostringstream text;
     text << "# Benchmark results\n\n"

@@ -1,7 +1,7 @@
 # Writes the README's sections for integrators (each from its heading to the next heading of
 # the same level) to a text file: cmake -DREADME=README.md -DOUTPUT=INTEGRATION.txt
 # -DVERSION=1.2.3 -P this file.
-set(headings "## Playing through the real filter" "## License")
+set(headings "## Playing through the real filter" "## Playing in Media Foundation" "## License")
 file(READ ${README} readme)
 set(text "LuSeamless ${VERSION}\n")
 foreach(heading IN LISTS headings)

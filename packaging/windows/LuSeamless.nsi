@@ -1,8 +1,9 @@
 ; The Windows installer: the 32-bit filter always, and on 64-bit Windows the 64-bit one as
 ; well, each into LuSeamless\ of its own Program Files folder with its decoder library, lsplay
-; and the demo, each registered by the regsvr32 of its own bitness. make-installer.sh defines
-; VERSION, FILES (the macros that install and remove each tree's files), LICENSE, SIZE_KB and
-; OUTPUT.
+; and the demo, each registered by the regsvr32 of its own bitness: the filter and the Media
+; Foundation scheme handler for luseamless: URLs, in the registry view of that bitness.
+; make-installer.sh defines VERSION, FILES (the macros that install and remove each tree's
+; files), LICENSE, SIZE_KB and OUTPUT.
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin

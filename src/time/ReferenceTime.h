@@ -2,9 +2,12 @@
 // Time as every layer counts it: signed 64-bit units of 100 ns. Conversions round once and
 // arithmetic saturates instead of overflowing.
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 using REFERENCE_TIME = std::int64_t;
 
@@ -37,6 +40,24 @@ inline bool SecondsToReferenceTime(double seconds, REFERENCE_TIME& time) {
     }
     time = static_cast<REFERENCE_TIME>(units);
     return true;
+}
+
+// A time of 0 or more as decimal seconds with seven digits, which SecondsToReferenceTime reads
+// back as exactly that time. Where the seven digits read as a hair less, which rounds down to
+// the unit before, an eighth digit puts the text in the middle of the unit.
+inline std::string ExactSecondsText(REFERENCE_TIME time) {
+    const long long whole = time / kUnitsPerSecond;
+    const long long fraction = time % kUnitsPerSecond;
+    char text[48];
+    std::snprintf(text, sizeof(text), "%lld.%07lld", whole, fraction);
+    // from_chars reads the C locale's numbers whatever the process's locale says.
+    double seconds = 0.0;
+    std::from_chars(text, text + std::char_traits<char>::length(text), seconds);
+    REFERENCE_TIME back = 0;
+    if (!SecondsToReferenceTime(seconds, back) || back != time) {
+        std::snprintf(text, sizeof(text), "%lld.%07lld5", whole, fraction);
+    }
+    return text;
 }
 
 inline double ReferenceTimeToSeconds(REFERENCE_TIME time) {

@@ -1,6 +1,7 @@
 // lsplay.exe, the host program, run as a user runs it under Wine with the filter registered in
-// the prefix: its WAV files equal the native tool's renders of the same playlist and arguments,
-// and it reports failures by their HRESULT and usage errors with exit code 2.
+// the prefix: its WAV files, through the filter's graph and through Media Foundation, equal the
+// native tool's renders of the same playlist and arguments, and it reports failures by their
+// HRESULT and usage errors with exit code 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,7 +133,10 @@ class Lsplay : public ::testing::Test {
     TempFolder folder;
 };
 
-TEST_F(Lsplay, RendersTheDemoAsTheNativeToolDoes) {
+class LsplayRenders : public Lsplay, public ::testing::WithParamInterface<const wchar_t*> {};
+
+// Through the filter in a DirectShow graph, and through Media Foundation's Source Reader.
+TEST_P(LsplayRenders, TheDemoAsTheNativeToolDoes) {
     const std::vector<RenderCase> cases = ReadRenderCases();
     ASSERT_FALSE(cases.empty());
     for (const RenderCase& c : cases) {
@@ -140,6 +144,9 @@ TEST_F(Lsplay, RendersTheDemoAsTheNativeToolDoes) {
         const std::filesystem::path wav = folder.Path() / (c.name + ".wav");
         std::vector<std::wstring> arguments = {demo.wstring(), L"-o", wav.wstring()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        if (*GetParam() != L'\0') {
+            arguments.push_back(GetParam());
+        }
         const LsplayRun run = RunLsplay(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output, "");
@@ -147,6 +154,8 @@ TEST_F(Lsplay, RendersTheDemoAsTheNativeToolDoes) {
             Difference(wav, std::filesystem::path(LSPLAY_EXPECTED_FOLDER) / (c.name + ".wav")), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, LsplayRenders, ::testing::Values(L"", L"--media-foundation"));
 
 TEST_F(Lsplay, FailuresNameTheirHresultAndLeaveNoFile) {
     // The fifth frame of a loop claims more samples than a frame decodes to.
@@ -158,16 +167,32 @@ TEST_F(Lsplay, FailuresNameTheirHresultAndLeaveNoFile) {
         const char* name;
         std::vector<std::wstring> arguments;
         std::string message;
+        std::string reason;  // said further on in the line
     } cases[] = {
         {"missing playlist",
          {(folder.Path() / "missing.xml").wstring()},
-         "lsplay: Load failed: 0x80004005 (E_FAIL"},
+         "lsplay: Load failed: 0x80004005 (E_FAIL",
+         ""},
         {"start beyond the piece",
          {demo.wstring(), L"-d", L"30", L"-s", L"40"},
-         "lsplay: seeking to 40.000 s failed: 0x80004005 (E_FAIL"},
+         "lsplay: seeking to 40.000 s failed: 0x80004005 (E_FAIL",
+         ""},
         {"decoding fails while playing",
          {(damaged / "demo.xml").wstring()},
-         "lsplay: playback failed: 0x80004005 (E_FAIL"},
+         "lsplay: playback failed: 0x80004005 (E_FAIL",
+         ""},
+        {"missing playlist, Media Foundation",
+         {(folder.Path() / "missing.xml").wstring(), L"-m"},
+         "lsplay: opening luseamless:///",
+         "missing.xml failed: 0x80040A04 (LUSEAMLESS_E_PLAYLIST_UNREADABLE): "},
+        {"start beyond the piece, Media Foundation",
+         {demo.wstring(), L"-d", L"30", L"-s", L"40", L"-m"},
+         "lsplay: seeking to 40.000 s failed: the piece lasts 30.000 s",
+         ""},
+        {"decoding fails while playing, Media Foundation",
+         {(damaged / "demo.xml").wstring(), L"-m"},
+         "lsplay: playback failed: 0x80004005 (E_FAIL",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +202,7 @@ TEST_F(Lsplay, FailuresNameTheirHresultAndLeaveNoFile) {
         const LsplayRun run = RunLsplay(arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(StartsWith(run.output, c.message)) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_FALSE(std::filesystem::exists(wav));
     }

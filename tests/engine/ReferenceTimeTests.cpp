@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,29 @@ TEST(SecondsToReferenceTime, RoundsDownAndRefusesSecondsOutsideTheRangeOfUnits) 
     }
     ASSERT_TRUE(SecondsToReferenceTime(60.00000009, time));
     EXPECT_EQ(time, 60 * kUnitsPerSecond);
+}
+
+// Lengths are printed for people to type back: every unit of a second's stretch where a
+// seven-digit reading falls short, and long pieces, read back as themselves.
+TEST(ExactSecondsText, ReadsBackAsTheSameUnit) {
+    std::vector<REFERENCE_TIME> times = {0, 1, 61 * kUnitsPerSecond, 3 * 3600 * kUnitsPerSecond + 7,
+                                         1000000 * kUnitsPerSecond + 9999999};
+    for (REFERENCE_TIME time = 3500000 - 5000; time < 3500000 + 5000; ++time) {
+        times.push_back(time);
+    }
+    int widened = 0;
+    for (REFERENCE_TIME time : times) {
+        const std::string text = ExactSecondsText(time);
+        SCOPED_TRACE(text);
+        double seconds = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), seconds);
+        REFERENCE_TIME back = 0;
+        ASSERT_TRUE(SecondsToReferenceTime(seconds, back));
+        EXPECT_EQ(back, time);
+        widened += text.size() > text.find('.') + 8 ? 1 : 0;
+    }
+    EXPECT_EQ(ExactSecondsText(61 * kUnitsPerSecond), "61.0000000");
+    EXPECT_GT(widened, 0) << "no time needed the eighth digit: the stretch tests nothing";
 }
 
 // A seek to a frame goes through its time: FramesBefore must give the frame back, also where

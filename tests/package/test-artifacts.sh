@@ -29,6 +29,11 @@ filter_key="HKLM\\Software\\Classes\\CLSID\\$filter_clsid"
 # The filter mapper's entry, in the category of DirectShow filters (CLSID_LegacyAmFilterCategory).
 mapper_key="HKLM\\Software\\Classes\\CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\$filter_clsid"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LuSeamless'
+# The Media Foundation scheme handler's class and its entry for luseamless: URLs.
+handler_clsid=$(sed -n 's|^// \({[0-9A-F-]*}\): the scheme handler.*|\1|p' \
+    "$repo/include/LuSeamlessMediaFoundation.h")
+handler_key="HKLM\\Software\\Classes\\CLSID\\$handler_clsid"
+scheme_key='HKLM\Software\Microsoft\Windows Media Foundation\SchemeHandlers\luseamless:'
 render_args=(-d 60 -f 5)
 
 # shellcheck source=../support/checks.sh
@@ -97,13 +102,18 @@ versions_agree() {
     return $status
 }
 
-# lsplay.exe in FOLDER (a Windows path) renders the demo beside it; the file must equal the
-# native render.
+# lsplay.exe in FOLDER (a Windows path) renders the demo beside it, with lsplay's further
+# options; the file must equal the native render.
 lsplay_renders_demo() {
     local folder=$1 output=$work/lsplay.wav
     rm -f "$output"
-    in_wine "$folder\\lsplay.exe" "$folder\\demo\\demo.xml" -o "$output" "${render_args[@]}" &&
-        cmp "$reference" "$output"
+    in_wine "$folder\\lsplay.exe" "$folder\\demo\\demo.xml" -o "$output" "${render_args[@]}" \
+        "${@:2}" && cmp "$reference" "$output"
+}
+# The module in FOLDER (a Windows path) serves luseamless: URLs in the view of bitness VIEW.
+expect_scheme_handler() {
+    expect_value "LuSeamless playlists" "$2" "$scheme_key" "$handler_clsid" &&
+        expect_value "$1\\LuSeamless.ax" "$2" "$handler_key\\InprocServer32" ""
 }
 
 reference=$work/reference.wav
@@ -131,7 +141,8 @@ check "every Windows file carries version $version" versions_agree "$setup" \
 check "the zips hold the same files" same_files "$tree_win64" "${tree_files[@]}"
 check "the zips hold the filter, the C library, decoder, lsplay, headers, notices and demo" \
     same_files "$tree_win32" LuSeamless.ax rbdec.dll lsplay.exe include/ILuSeamless.h \
-    luseamless.dll lib/luseamless.dll.a include/luseamless.h INTEGRATION.txt \
+    include/LuSeamlessMediaFoundation.h luseamless.dll lib/luseamless.dll.a include/luseamless.h \
+    INTEGRATION.txt \
     LICENSE.txt THIRD-PARTY-NOTICES.txt demo/demo.xml demo/intro.aac demo/loop-a.aac \
     demo/loop-b.aac demo/outro.aac
 
@@ -177,12 +188,19 @@ check "win64: the 32-bit lsplay.exe renders the installed demo as the native too
     lsplay_renders_demo "$folder32"
 check "win64: the 64-bit lsplay.exe renders the installed demo as the native tool does" \
     lsplay_renders_demo "$folder64"
+check "win64: each module serves luseamless: URLs in its own view" eval \
+    'expect_scheme_handler "$folder32" 32 && expect_scheme_handler "$folder64" 64'
+check "win64: the 32-bit lsplay.exe reads the installed demo with Media Foundation" \
+    lsplay_renders_demo "$folder32" --media-foundation
+check "win64: the 64-bit lsplay.exe reads the installed demo with Media Foundation" \
+    lsplay_renders_demo "$folder64" --media-foundation
 
 echo "the user's" >"$programs32/notes.txt"
 echo "the user's" >"$programs64/demo/mine.xml"
 check "win64: uninstall.exe /S runs" in_wine_until_done "$folder32\\uninstall.exe" /S
-check "win64: no class, mapper or uninstall key is left in either view" eval \
+check "win64: no class, mapper, scheme or uninstall key is left in either view" eval \
     'expect_no_key "$filter_key" 32 64 && expect_no_key "$mapper_key" 32 64 &&
+     expect_no_key "$handler_key" 32 64 && expect_no_key "$scheme_key" 32 64 &&
      expect_no_key "$uninstall_key" 32 64'
 check "win64: only the user's files are left" eval \
     'same_files "$programs32" notes.txt && same_files "$programs64" demo/mine.xml'
@@ -201,9 +219,11 @@ check "win32: the filter is registered" expect_value "$folder\\LuSeamless.ax" 32
     "$filter_key\\InprocServer32" ""
 check "win32: lsplay.exe renders the installed demo as the native tool does" \
     lsplay_renders_demo "$folder"
+check "win32: the module serves luseamless: URLs" expect_scheme_handler "$folder" 32
 check "win32: uninstall.exe /S removes the files and keys" eval \
     'in_wine_until_done "$folder\\uninstall.exe" /S && [ ! -e "$programs" ] &&
-     expect_no_key "$filter_key" 32 && expect_no_key "$uninstall_key" 32'
+     expect_no_key "$filter_key" 32 && expect_no_key "$scheme_key" 32 &&
+     expect_no_key "$uninstall_key" 32'
 
 # A filter that cannot register fails the installation, and the uninstaller still clears it.
 cp -r "$tree_win32" "$work/broken-win32"
@@ -223,9 +243,10 @@ for arch in win32 win64; do
     tree=${!tree_var}
     fresh_prefix "$arch" "zip-$arch"
     module="Z:${tree//\//\\}\\LuSeamless.ax"
-    check "$arch zip: regsvr32 registers the unpacked filter" eval \
+    check "$arch zip: regsvr32 registers the unpacked filter and scheme handler" eval \
         'in_wine regsvr32 /s "$tree/LuSeamless.ax" &&
-         expect_value "$module" "${arch#win}" "$filter_key\\InprocServer32" ""'
+         expect_value "$module" "${arch#win}" "$filter_key\\InprocServer32" "" &&
+         expect_scheme_handler "${module%\\*}" "${arch#win}"'
     check "$arch zip: lsplay.exe renders the unpacked demo as the native tool does" \
         lsplay_renders_demo "${module%\\*}"
     # The C example of that build, beside the unpacked library, which finds rbdec.dll there.
@@ -236,7 +257,8 @@ for arch in win32 win64; do
                   "${render_args[@]}" && cmp "$reference" "$work/library.wav" &&
               rm "$tree/luseamless-wav.exe"'
     check "$arch zip: regsvr32 /u removes the registration" eval \
-        'in_wine regsvr32 /u /s "$tree/LuSeamless.ax" && expect_no_key "$filter_key" "${arch#win}"'
+        'in_wine regsvr32 /u /s "$tree/LuSeamless.ax" && expect_no_key "$filter_key" "${arch#win}" &&
+         expect_no_key "$scheme_key" "${arch#win}"'
     drop_prefix
 done
 

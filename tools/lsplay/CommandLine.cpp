@@ -5,7 +5,8 @@
 #include "ReferenceTime.h"
 
 const wchar_t kUsage[] =
-    L"usage: lsplay PLAYLIST -o OUT.wav [-d SECONDS] [-f SECONDS] [-s SECONDS]";
+    L"usage: lsplay PLAYLIST -o OUT.wav [-d SECONDS] [-f SECONDS] [-s SECONDS] "
+    L"[--media-foundation]";
 
 namespace {
 
@@ -36,6 +37,10 @@ Options ParseCommandLine(int argc, wchar_t** argv) {
         if (option == L"-h" || option == L"--help") {
             options.help = true;
             return options;
+        }
+        if (option == L"-m" || option == L"--media-foundation") {
+            options.mediaFoundation = true;
+            continue;
         }
         if (option.size() < 2 || option[0] != L'-') {
             if (!options.playlist.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
-// lsplay's command line: PLAYLIST -o OUT.wav [-d SECONDS] [-f SECONDS] [-s SECONDS], with the
-// meaning of `luseamless render`.
+// lsplay's command line: PLAYLIST -o OUT.wav [-d SECONDS] [-f SECONDS] [-s SECONDS]
+// [--media-foundation], with the meaning of `luseamless render`.
 
 #include <strmif.h>  // REFERENCE_TIME
 
@@ -13,6 +13,7 @@ struct Options {
     std::optional<REFERENCE_TIME> duration;  // 0 or less keeps the playlist's DefaultDuration
     std::optional<REFERENCE_TIME> fade;      // 0 switches the fade-out off
     std::optional<REFERENCE_TIME> start;
+    bool mediaFoundation = false;  // through the Source Reader rather than a DirectShow graph
     bool help = false;
 };
 

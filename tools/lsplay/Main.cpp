@@ -1,11 +1,13 @@
 // lsplay: plays a LuSeamless playlist through the registered LuSeamless.ax filter in a DirectShow
-// graph and writes the piece to a 16-bit WAV file.
-//   lsplay PLAYLIST -o OUT.wav [-d SECONDS] [-f SECONDS] [-s SECONDS]
+// graph, or through Media Foundation's Source Reader by its luseamless: URL, and writes the piece
+// to a 16-bit WAV file.
+//   lsplay PLAYLIST -o OUT.wav [-d SECONDS] [-f SECONDS] [-s SECONDS] [--media-foundation]
 // Exit codes: 0 success, 1 failure, 2 arguments that cannot be used.
 #include <cstdio>
 
 #include "ComFailure.h"
 #include "CommandLine.h"
+#include "ReadToWav.h"
 #include "RenderToWav.h"
 
 namespace {
@@ -21,6 +23,9 @@ const wchar_t kHelp[] =
     L"default\n"
     L"  -f, --fade S        length of the fade-out in seconds; 0 switches it off\n"
     L"  -s, --start S       write the piece from this time on, in seconds\n"
+    L"  -m, --media-foundation\n"
+    L"                      read the playlist's luseamless: URL with Media Foundation's Source\n"
+    L"                      Reader instead of playing the filter in a DirectShow graph\n"
     L"Register the filter first: regsvr32 LuSeamless.ax\n";
 
 // CoInitializeEx and CoUninitialize around the whole run.
@@ -53,7 +58,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     try {
         ComApartment apartment;
-        RenderToWav(options);
+        if (options.mediaFoundation) {
+            ReadToWav(options);
+        } else {
+            RenderToWav(options);
+        }
     } catch (const Failure& failure) {
         std::fwprintf(stderr, L"lsplay: %ls\n", failure.message.c_str());
         return kFailureExit;

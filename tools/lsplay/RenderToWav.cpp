@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "ComFailure.h"
+#include "FullPath.h"
 #include "ILuSeamless.h"
 #include "PcmCallback.h"
 #include "ReferenceTime.h"
@@ -20,19 +21,6 @@ extern "C" const CLSID CLSID_SampleGrabber;
 extern "C" const CLSID CLSID_NullRenderer;
 
 namespace {
-
-// The filter takes the sample folder from the playlist path up to its last backslash: it gets
-// the full path, with backslashes, also for a relative one or one written with slashes.
-std::wstring FullPath(const std::wstring& path) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(size, L'\0');
-    const DWORD length = size != 0 ? GetFullPathNameW(path.c_str(), size, full.data(), nullptr) : 0;
-    if (length == 0 || length >= size) {
-        throw Failure{L"cannot make a full path of " + path};
-    }
-    full.resize(length);
-    return full;
-}
 
 template <typename Interface>
 ComPtr<Interface> Create(const CLSID& clsid, const std::wstring& what) {
@@ -161,6 +149,7 @@ void RenderToWav(const Options& options) {
     }
     ComPtr<IFileSourceFilter> file;
     Check(source.As(&file), L"asking the filter for IFileSourceFilter");
+    // The filter takes the sample folder from the playlist path up to its last backslash.
     Check(file->Load(FullPath(options.playlist).c_str(), nullptr), L"Load");
     // After Load, and before the pin is connected, the fade-out replaces the playlist's
     // DefaultFadingDuration.

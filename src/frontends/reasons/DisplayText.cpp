@@ -1,7 +1,6 @@
 #include "DisplayText.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "Platform.h"
@@ -18,18 +17,7 @@ std::string FormatSecondsValue(double seconds) {
 }
 
 std::string FormatExactSeconds(REFERENCE_TIME time) {
-    char text[48];
-    std::snprintf(text, sizeof(text), "%lld.%07lld", static_cast<long long>(time / kUnitsPerSecond),
-                  static_cast<long long>(time % kUnitsPerSecond));
-    REFERENCE_TIME back = 0;
-    if (!SecondsToReferenceTime(std::strtod(text, nullptr), back) || back != time) {
-        // The seven digits read as a hair less, which rounds down to the unit before: a tenth
-        // of a unit more reads as this one.
-        std::snprintf(text, sizeof(text), "%lld.%07lld1",
-                      static_cast<long long>(time / kUnitsPerSecond),
-                      static_cast<long long>(time % kUnitsPerSecond));
-    }
-    return std::string(text) + " s";
+    return ExactSecondsText(time) + " s";
 }
 
 std::string DisplayPath(const std::wstring& path) {

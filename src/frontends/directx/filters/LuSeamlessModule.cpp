@@ -1,7 +1,11 @@
-// The module's entry points and the records that describe its one class.
+// The module's entry points and the records that describe its classes: the filter, and the
+// Media Foundation scheme handler for luseamless: URLs.
 #include "ClassFactory.h"
 #include "LuSeamless.h"
+#include "LuSeamlessMediaFoundation.h"
+#include "LuSeamlessSchemeHandler.h"
 #include "Registration.h"
+#include "SchemeHandlerRegistration.h"
 
 namespace {
 
@@ -29,6 +33,8 @@ const AMOVIESETUP_FILTER filterSetup = {
 
 const CFactoryTemplate g_Templates[] = {
     {L"Quor Hovu File Source Filter", &CLSID_LuSeamless, CLuSeamless::CreateInstance, &filterSetup},
+    {L"LuSeamless Scheme Handler", &CLSID_LuSeamlessSchemeHandler,
+     CLuSeamlessSchemeHandler::CreateInstance, nullptr},
 };
 const int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 
@@ -48,9 +54,12 @@ STDAPI DllCanUnloadNow() {
 }
 
 STDAPI DllRegisterServer() {
-    return AMovieDllRegisterServer2(TRUE);
+    const HRESULT hr = AMovieDllRegisterServer2(TRUE);
+    return SUCCEEDED(hr) ? RegisterSchemeHandler() : hr;
 }
 
+// The scheme goes first: without its handler's class it would name a class that is gone.
 STDAPI DllUnregisterServer() {
-    return AMovieDllRegisterServer2(FALSE);
+    const HRESULT hr = UnregisterSchemeHandler();
+    return SUCCEEDED(hr) ? AMovieDllRegisterServer2(FALSE) : hr;
 }
