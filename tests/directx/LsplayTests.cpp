@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "AdtsBuilder.h"
 #include "AdtsHeader.h"
 #include "RegistrationProbe.h"
+#include "RenderCases.h"
 #include "TempFolder.h"
 
 namespace {
@@ -87,28 +87,6 @@ std::string Difference(const std::filesystem::path& actual, const std::filesyste
            ", first difference at byte " + std::to_string(at);
 }
 
-struct RenderCase {
-    std::string name;
-    std::vector<std::wstring> arguments;
-};
-
-std::vector<RenderCase> ReadRenderCases() {
-    std::vector<RenderCase> cases;
-    std::ifstream table(LSPLAY_RENDER_CASES);
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream words(line);
-        RenderCase c;
-        if (!(words >> c.name) || c.name[0] == '#') {
-            continue;
-        }
-        for (std::string word; words >> word;) {
-            c.arguments.push_back(Wide(word));
-        }
-        cases.push_back(c);
-    }
-    return cases;
-}
-
 // Edits the sample count in the header of one frame of an ADTS file.
 void SetFrameSampleCount(const std::filesystem::path& file, std::size_t frame, unsigned count) {
     const std::vector<char> read = FileBytes(file);
@@ -137,7 +115,7 @@ class LsplayRenders : public Lsplay, public ::testing::WithParamInterface<const 
 
 // Through the filter in a DirectShow graph, and through Media Foundation's Source Reader.
 TEST_P(LsplayRenders, TheDemoAsTheNativeToolDoes) {
-    const std::vector<RenderCase> cases = ReadRenderCases();
+    const std::vector<RenderCase> cases = ReadRenderCases(LSPLAY_RENDER_CASES);
     ASSERT_FALSE(cases.empty());
     for (const RenderCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,26 +3,6 @@
 const wchar_t kClassKey[] = L"CLSID\\{D457BFFE-DDD2-417E-872D-C9C9F80F43EA}";
 const wchar_t kFilterName[] = L"Quor Hovu File Source Filter";
 
-int RunRegsvr32(const std::wstring& options, const std::wstring& module) {
-    std::wstring command = L"regsvr32.exe /s " + options + L" \"" + module + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return -1;
-    }
-    DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(process.hProcess, &exitCode)) {
-        TerminateProcess(process.hProcess, 1);
-        exitCode = static_cast<DWORD>(-1);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
-}
-
 namespace {
 
 std::wstring ValueText(DWORD type, const wchar_t* data) {

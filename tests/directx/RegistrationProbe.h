@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "FilterModule.h"
+#include "Regsvr32.h"
 
 extern const wchar_t kClassKey[];    // CLSID\{...} of CLSID_LuSeamless
 extern const wchar_t kFilterName[];  // the name registered for it
-
-// regsvr32's exit code for "regsvr32 /s [options] module" (0: success), -1 when it cannot run.
-int RunRegsvr32(const std::wstring& options, const std::wstring& module);
 
 // A key below HKEY_CLASSES_ROOT: its values (REG_SZ as their text, REG_DWORD as "dword:N" in
 // decimal, other types as "<type N>"; the default value under "") and the names of its subkeys.

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "FilterModule.h"
 #include "PlaylistUri.h"
+#include "Utf8Text.h"
 
 MediaFoundationRun::MediaFoundationRun()
     : apartment(CoInitializeEx(nullptr, COINIT_MULTITHREADED)),
@@ -27,40 +27,10 @@ std::wstring ModulePath() {
     return ProgramFolder() + L"LuSeamless.ax";
 }
 
-int RunRegsvr32(const std::wstring& options, const std::wstring& module,
-                const std::wstring& regsvr32) {
-    std::wstring command = L"\"" + regsvr32 + L"\" /s " + options + L" \"" + module + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return -1;
-    }
-    DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(process.hProcess, &exitCode)) {
-        TerminateProcess(process.hProcess, 1);
-        exitCode = static_cast<DWORD>(-1);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
-}
-
 namespace {
 
 std::wstring Widen(const std::string& text) {
     return std::wstring(text.begin(), text.end());
-}
-
-std::string Utf8(const std::wstring& text) {
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
 }
 
 REFERENCE_TIME Seconds(const std::wstring& text) {
@@ -82,8 +52,8 @@ std::wstring SourcePath(const std::wstring& relative) {
 std::wstring PlaylistUrl(const std::wstring& path, REFERENCE_TIME duration,
                          std::optional<REFERENCE_TIME> fade) {
     const std::uint64_t nanoseconds = duration > 0 ? duration * kNanosecondsPerUnit : 0;
-    return Widen(
-        FormatPlaylistUri(Utf8(path), nanoseconds, fade ? *fade * kNanosecondsPerUnit : -1));
+    return Widen(FormatPlaylistUri(Utf8FromWide(path), nanoseconds,
+                                   fade ? *fade * kNanosecondsPerUnit : -1));
 }
 
 std::wstring ErrorDescription() {
@@ -188,18 +158,12 @@ ReaderPiece ReadPiece(const std::wstring& url, const GUID& subtype,
     return piece;
 }
 
-std::vector<RenderCase> ReadRenderCases() {
-    std::vector<RenderCase> cases;
-    std::ifstream table(READER_RENDER_CASES);
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream words(line);
-        RenderCase c;
-        if (!(words >> c.name) || c.name[0] == '#') {
-            continue;
-        }
-        for (std::string word; words >> word;) {
-            c.arguments.push_back(Widen(word));
-        }
+std::vector<ReaderCase> ReadReaderCases() {
+    std::vector<ReaderCase> cases;
+    for (const RenderCase& read : ReadRenderCases(READER_RENDER_CASES)) {
+        ReaderCase c;
+        c.name = read.name;
+        c.arguments = read.arguments;
         for (std::size_t i = 0; i + 1 < c.arguments.size(); i += 2) {
             const std::wstring& option = c.arguments[i];
             const REFERENCE_TIME value = Seconds(c.arguments[i + 1]);

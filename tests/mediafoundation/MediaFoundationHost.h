@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "ReferenceTime.h"
+#include "Regsvr32.h"
+#include "RenderCases.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -35,10 +37,6 @@ class MediaFoundationRun {
 
 // LuSeamless.ax beside the test program.
 std::wstring ModulePath();
-// regsvr32's exit code for "regsvr32 /s [options] module" (0: success), -1 when it cannot run;
-// the regsvr32 of the system's own bitness unless another is named.
-int RunRegsvr32(const std::wstring& options, const std::wstring& module,
-                const std::wstring& regsvr32 = L"regsvr32.exe");
 
 // A file of the source tree (LUSEAMLESS_SOURCE_DIR) as a full Windows path, e.g.
 // SourcePath(L"examples/demo/demo.xml").
@@ -75,15 +73,13 @@ struct ReaderPiece {
 ReaderPiece ReadPiece(const std::wstring& url, const GUID& subtype,
                       std::optional<REFERENCE_TIME> start = std::nullopt, int before = 0);
 
-// A case of ReaderRenderCases.txt: its arguments as the tool reads them.
-struct RenderCase {
-    std::string name;
-    std::vector<std::wstring> arguments;
+// A case of ReaderRenderCases.txt, with its lengths and start as the tool reads them.
+struct ReaderCase : RenderCase {
     REFERENCE_TIME duration = 0;
     std::optional<REFERENCE_TIME> fade;
     std::optional<REFERENCE_TIME> start;
 };
-std::vector<RenderCase> ReadRenderCases();
+std::vector<ReaderCase> ReadReaderCases();
 
 // The data chunk of a WAV file; empty when it has none.
 std::vector<std::uint8_t> WavData(const std::wstring& path);

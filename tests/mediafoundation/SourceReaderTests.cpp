@@ -16,18 +16,18 @@ std::wstring Demo() {
     return SourcePath(L"examples/demo/demo.xml");
 }
 
-std::wstring ExpectedRender(const RenderCase& c) {
+std::wstring ExpectedRender(const ReaderCase& c) {
     const std::string folder = READER_EXPECTED_FOLDER;
     return std::wstring(folder.begin(), folder.end()) + L"/" +
            std::wstring(c.name.begin(), c.name.end()) + L".wav";
 }
 
-std::wstring CaseUrl(const RenderCase& c) {
+std::wstring CaseUrl(const ReaderCase& c) {
     return PlaylistUrl(Demo(), c.duration, c.fade);
 }
 
-RenderCase FindCase(const std::string& name) {
-    for (const RenderCase& c : ReadRenderCases()) {
+ReaderCase FindCase(const std::string& name) {
+    for (const ReaderCase& c : ReadReaderCases()) {
         if (c.name == name) {
             return c;
         }
@@ -52,9 +52,9 @@ class SourceReader : public ::testing::Test {
 };
 
 TEST_F(SourceReader, SixteenBitDataEqualsTheNativeToolsRender) {
-    const std::vector<RenderCase> cases = ReadRenderCases();
+    const std::vector<ReaderCase> cases = ReadReaderCases();
     ASSERT_FALSE(cases.empty());
-    for (const RenderCase& c : cases) {
+    for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ReaderPiece piece = ReadPiece(CaseUrl(c), MFAudioFormat_PCM, c.start);
         ASSERT_EQ(piece.opened, S_OK);
@@ -69,7 +69,7 @@ TEST_F(SourceReader, SixteenBitDataEqualsTheNativeToolsRender) {
 }
 
 TEST_F(SourceReader, FloatsEqualTheEnginesFloats) {
-    for (const RenderCase& c : ReadRenderCases()) {
+    for (const ReaderCase& c : ReadReaderCases()) {
         SCOPED_TRACE(c.name);
         const ReaderPiece piece = ReadPiece(CaseUrl(c), MFAudioFormat_Float, c.start);
         ASSERT_EQ(piece.opened, S_OK);
@@ -82,7 +82,7 @@ TEST_F(SourceReader, FloatsEqualTheEnginesFloats) {
 }
 
 TEST_F(SourceReader, SeeksWhileReadingAsIfStartedThere) {
-    for (const RenderCase& c : ReadRenderCases()) {
+    for (const ReaderCase& c : ReadReaderCases()) {
         if (!c.start) {
             continue;
         }
@@ -97,7 +97,7 @@ TEST_F(SourceReader, SeeksWhileReadingAsIfStartedThere) {
 }
 
 TEST_F(SourceReader, StampsSamplesFromTheirFramesAndEndsAtTheRequestedLength) {
-    for (const RenderCase& c : ReadRenderCases()) {
+    for (const ReaderCase& c : ReadReaderCases()) {
         SCOPED_TRACE(c.name);
         const ReaderPiece piece = ReadPiece(CaseUrl(c), MFAudioFormat_PCM, c.start);
         ASSERT_EQ(piece.read, S_OK);
@@ -172,7 +172,7 @@ TEST_F(SourceReader, GivesThePlaylistsTitleAndAuthor) {
 }
 
 TEST_F(SourceReader, OffersTheRatesTheFilterPlaysAtWithoutChangingTheData) {
-    const RenderCase c = FindCase("sixty-seconds");
+    const ReaderCase c = FindCase("sixty-seconds");
     ComPtr<IMFSourceReader> reader;
     ASSERT_EQ(MFCreateSourceReaderFromURL(CaseUrl(c).c_str(), nullptr, &reader), S_OK);
     ComPtr<IMFRateSupport> support;

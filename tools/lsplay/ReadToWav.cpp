@@ -15,6 +15,7 @@
 #include "FullPath.h"
 #include "PlaylistUri.h"
 #include "ReferenceTime.h"
+#include "Utf8Text.h"
 #include "WavFile.h"
 
 using Microsoft::WRL::ComPtr;
@@ -32,21 +33,13 @@ class MediaFoundationRun {
     MediaFoundationRun& operator=(const MediaFoundationRun&) = delete;
 };
 
-std::string Utf8(const std::wstring& text) {
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
 // luseamless:///C:/Music/demo.xml?duration=60&fade=5 for the options' playlist and lengths.
 std::wstring PlaylistUrl(const Options& options) {
     const std::uint64_t duration =
         options.duration && *options.duration > 0 ? *options.duration * kNanosecondsPerUnit : 0;
     const std::int64_t fade = options.fade ? *options.fade * kNanosecondsPerUnit : -1;
-    const std::string url = FormatPlaylistUri(Utf8(FullPath(options.playlist)), duration, fade);
+    const std::string url =
+        FormatPlaylistUri(Utf8FromWide(FullPath(options.playlist)), duration, fade);
     return std::wstring(url.begin(), url.end());  // ASCII: everything else is percent-encoded
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8, the text of URLs and of the system's messages, to and from the platform's wide text.
+// UTF-8, the text of URLs and of the system's messages, to and from Windows' wide text.
+// (Windows only.)
 
 #include <string>
 
