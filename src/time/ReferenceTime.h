@@ -76,28 +76,40 @@ inline REFERENCE_TIME FramesToTime(std::int64_t frames, std::uint32_t sampleRate
            (frames % rate * 2 * kUnitsPerSecond + rate) / (2 * rate);
 }
 
+// `time` counted in frames at `sampleRate`: whole seconds apart first, so that the quotient is
+// exact at any time and rate, rounded down or to the nearest (halves away from 0), saturating.
+inline std::int64_t TimeInFrames(REFERENCE_TIME time, std::uint32_t sampleRate, bool nearest) {
+    const std::int64_t rate = sampleRate;
+    const std::int64_t part = time % kUnitsPerSecond * rate;  // below 2^56 in size
+    std::int64_t frames = 0;
+    if (nearest) {
+        frames = (part + (part < 0 ? -kUnitsPerSecond : kUnitsPerSecond) / 2) / kUnitsPerSecond;
+    } else {
+        frames = part / kUnitsPerSecond - (part % kUnitsPerSecond < 0 ? 1 : 0);
+    }
+    std::int64_t whole = 0;
+    if (__builtin_mul_overflow(time / kUnitsPerSecond, rate, &whole)) {
+        return time > 0 ? std::numeric_limits<std::int64_t>::max()
+                        : std::numeric_limits<std::int64_t>::min();
+    }
+    return SaturatingAdd(whole, frames);
+}
+
 // Whole sample frames at `sampleRate` that have begun by `time`: rounded down.
 inline std::int64_t FramesBefore(REFERENCE_TIME time, std::uint32_t sampleRate) {
-    return static_cast<std::int64_t>(std::floor(ReferenceTimeToSeconds(time) * sampleRate));
+    return TimeInFrames(time, sampleRate, false);
 }
 
 // The earliest time by which `frames` sample frames (0 or more) at `sampleRate` (above 0) have
-// begun, so that FramesBefore gives `frames` again: the frame's exact time rounded up, and a
-// unit later where FramesBefore's arithmetic in seconds falls just short of it.
+// begun, so that FramesBefore gives `frames` again: the frame's exact time rounded up.
 inline REFERENCE_TIME FrameStartTime(std::int64_t frames, std::uint32_t sampleRate) {
     const std::int64_t rate = sampleRate;
-    REFERENCE_TIME time =
-        frames / rate * kUnitsPerSecond + (frames % rate * kUnitsPerSecond + rate - 1) / rate;
-    if (FramesBefore(time, sampleRate) < frames) {
-        ++time;
-    }
-    return time;
+    return frames / rate * kUnitsPerSecond + (frames % rate * kUnitsPerSecond + rate - 1) / rate;
 }
 
 // Sample frames at `sampleRate` nearest to `time`.
 inline std::int64_t NearestFrames(REFERENCE_TIME time, std::uint32_t sampleRate) {
-    return std::llround(static_cast<double>(time) * sampleRate /
-                        static_cast<double>(kUnitsPerSecond));
+    return TimeInFrames(time, sampleRate, true);
 }
 
 // Time stamp of the sample frame `frames` frames after the start position at the playback rate

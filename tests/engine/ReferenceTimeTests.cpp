@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,30 @@ TEST(ExactSecondsText, ReadsBackAsTheSameUnit) {
     }
     EXPECT_EQ(ExactSecondsText(61 * kUnitsPerSecond), "61.0000000");
     EXPECT_GT(widened, 0) << "no time needed the eighth digit: the stretch tests nothing";
+}
+
+// Lengths and starts people type, such as 0.35 s or 61.3 s, counted in frames exactly, never a
+// frame short.
+TEST(FramesBefore, CountsTimesInFramesExactly) {
+    for (std::uint32_t rate : {8000u, 22050u, 44100u, 48000u, 96000u}) {
+        for (std::int64_t milliseconds = 0; milliseconds <= 200000; milliseconds += 10) {
+            const REFERENCE_TIME time = milliseconds * (kUnitsPerSecond / 1000);
+            ASSERT_EQ(FramesBefore(time, rate), milliseconds * rate / 1000)
+                << milliseconds << " ms at " << rate << " Hz";
+            ASSERT_EQ(NearestFrames(time, rate), (milliseconds * rate + 500) / 1000);
+        }
+    }
+    EXPECT_EQ(FramesBefore(3500000, 44100), 15435);
+    EXPECT_EQ(FramesBefore(-1, 44100), -1);
+    EXPECT_EQ(FramesBefore(226, 44100), 0);   // 0.9967 of a frame
+    EXPECT_EQ(FramesBefore(227, 44100), 1);   // 1.0011 frames
+    EXPECT_EQ(NearestFrames(1250, 4000), 1);  // half a frame rounds away from 0
+    EXPECT_EQ(NearestFrames(-1250, 4000), -1);
+    EXPECT_EQ(NearestFrames(1249, 4000), 0);
+    EXPECT_EQ(FramesBefore(std::numeric_limits<REFERENCE_TIME>::max(), 4000000000u),
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(FramesBefore(std::numeric_limits<REFERENCE_TIME>::min(), 4000000000u),
+              std::numeric_limits<std::int64_t>::min());
 }
 
 // A seek to a frame goes through its time: FramesBefore must give the frame back, also where

@@ -20,11 +20,6 @@ std::uint64_t NearestFrame(GstClockTime time, std::uint32_t rate) {
 }
 
 GstClockTime StartOfFrame(std::uint64_t frame, std::uint32_t rate) {
-    if (frame == 0) {
-        return 0;
-    }
-    // A frame lasts more than one unit at every rate below 10 MHz.
-    const std::uint64_t unit =
-        gst_util_uint64_scale_int(frame, kUnitsPerSecond, static_cast<gint>(rate)) + 1;
-    return unit * kNanosecondsPerUnit;
+    return static_cast<GstClockTime>(FrameStartTime(static_cast<std::int64_t>(frame), rate)) *
+           kNanosecondsPerUnit;
 }

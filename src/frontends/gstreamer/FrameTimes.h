@@ -17,7 +17,6 @@ std::uint64_t FramesBefore(GstClockTime time, std::uint32_t rate);
 // The frame whose stamp lies nearest to a time, as a position in samples says it.
 std::uint64_t NearestFrame(GstClockTime time, std::uint32_t rate);
 
-// A start time that the stamps and the engine both place on frame. The engine finds a start's
-// frame from its 100 ns unit in floating point, which can put a unit exactly at a frame's start
-// on the frame before; a unit inside the frame finds it whatever the rounding.
+// A start time that the stamps and the engine both place on frame: the first 100 ns unit of the
+// frame, which the engine counts in.
 GstClockTime StartOfFrame(std::uint64_t frame, std::uint32_t rate);
