@@ -132,7 +132,7 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
     int lastEntryOpenings = 0;
     // Every file of three frames or more delivers something; files that measure longer than
     // they play, one after another, would otherwise keep the call, and the seeking lock, busy
-    // for as many as the arrangement holds.
+    // for as many as the arrangement holds. Entries stepped over count as files opened.
     int filesOpened = 0;
     for (;;) {
         std::memset(frame, 0, sizeof(frame));
