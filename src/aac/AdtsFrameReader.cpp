@@ -105,6 +105,11 @@ bool AdtsFrameReader::TakeFrame(unsigned char* destination, std::int32_t& frameL
     return NextFrame(destination, frameLength, sampleCount);
 }
 
+bool AdtsFrameReader::ReadToEnd() const {
+    return endOfFile != 0 && sampleFile != nullptr && std::feof(sampleFile) != 0 &&
+           std::ferror(sampleFile) == 0;
+}
+
 void AdtsFrameReader::PutBackFrame() {
     bytesBuffered += lastFrameLength;
     totalFrameBytes -= lastFrameLength;

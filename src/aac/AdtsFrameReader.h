@@ -28,6 +28,8 @@ struct AdtsFrameReader {
                    std::int32_t& sampleCount);
     // Makes the frame taken last the next one again; its bytes still lie at the buffer's start.
     void PutBackFrame();
+    // Whether a read has reached the end of the file itself, with none cut short by a failure.
+    bool ReadToEnd() const;
 
   private:
     bool NextFrame(unsigned char* destination, std::int32_t& frameLength,

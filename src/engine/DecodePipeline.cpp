@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,26 @@ void CLuSeamlessEngine::ReleaseEngine() {
     CloseCurrentFile();
     decoder.FreeDecoderLibrary();
     document.SampleFolder.clear();
+    silentSamples.clear();
+}
+
+void CLuSeamlessEngine::AdvanceEntry() {
+    if (entryCursor + 1 < arrangement.entries.size()) {
+        ++entryCursor;
+    }
+}
+
+bool CLuSeamlessEngine::NextEntryIsSilent() const {
+    const std::vector<ArrangedEntry>& entries = arrangement.entries;
+    if (entryCursor >= entries.size()) {
+        return false;
+    }
+    const auto silent = silentSamples.find(entries[entryCursor].sampleId);
+    return silent != silentSamples.end() &&
+           std::all_of(silent->second.begin(), silent->second.end(), [this](FrameFormat format) {
+               return ValuesIn(arrangement.requested, format.first, format.second) >
+                      samplesDelivered;
+           });
 }
 
 CLuSeamlessEngine::FileOpening CLuSeamlessEngine::OpenNextFile() {
@@ -73,10 +94,7 @@ CLuSeamlessEngine::FileOpening CLuSeamlessEngine::OpenNextFile() {
         return FileOpening::NoSuchEntry;
     }
     SampleId id = entries[entryCursor].sampleId;
-    // The last entry is never left: when it ends early it is played again.
-    if (entryCursor + 1 < entries.size()) {
-        ++entryCursor;
-    }
+    AdvanceEntry();
     auto entry = document.SampleTable.find(id);
     if (entry == document.SampleTable.end() || entry->second.empty()) {
         return FileOpening::NoSuchSample;
@@ -91,6 +109,9 @@ CLuSeamlessEngine::FileOpening CLuSeamlessEngine::OpenNextFile() {
         decoderHandle = nullptr;
         return FileOpening::NotDecodable;
     }
+    openSample = id;
+    openFileSilent = true;
+    openFileFormats.clear();
     return FileOpening::Opened;
 }
 
@@ -111,7 +132,7 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
     int lastEntryOpenings = 0;
     // Every file of three frames or more delivers something; files that measure longer than
     // they play, one after another, would otherwise keep the call, and the seeking lock, busy
-    // for as many as the arrangement holds.
+    // for as many as the arrangement holds. Entries stepped over count as files opened.
     int filesOpened = 0;
     for (;;) {
         std::memset(frame, 0, sizeof(frame));
@@ -120,6 +141,10 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
         std::int32_t frameSamples = 0;
         start = 0;
         if (!frameReader.TakeFrame(frame, frameLength, frameSamples)) {
+            // A file cut short by a failed read may play in full the next time.
+            if (openFileSilent && frameReader.ReadToEnd()) {
+                silentSamples[openSample] = openFileFormats;
+            }
             // A piece that ends with the last frame of a file has ended, whether or not the
             // next entry can be opened.
             if (streamSampleRate != 0 && ValuesIn(arrangement.requested, streamSampleRate,
@@ -130,19 +155,33 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
                 ++filesOpened > kMaxFilesOpenedPerBlock) {
                 return kBlockFailed;
             }
+            // Stepped over with the ended file left open, as an opened one would end.
+            if (NextEntryIsSilent()) {
+                AdvanceEntry();
+                continue;
+            }
             if (OpenNextFile() != FileOpening::Opened) {
                 return kBlockFailed;
             }
             continue;
         }
         if (decoder.decodeFrame(decoderHandle, frame, frameLength, &decoded, reserved) != 0) {
+            // A later call would go on decoding the file from a frame that did not decode.
+            openFileSilent = false;
             return kBlockFailed;
         }
         ch = decoded.channels;
         rate = decoded.sampleRate;
+        const FrameFormat format{rate, ch};
+        if (openFileSilent && std::find(openFileFormats.begin(), openFileFormats.end(), format) ==
+                                  openFileFormats.end()) {
+            openFileFormats.push_back(format);
+        }
         remaining = ValuesIn(arrangement.requested, rate, ch) - samplesDelivered;
         fadeLength = ValuesIn(fadingDuration, rate, ch);
         if (remaining <= 0) {
+            // Its frame was taken without being counted.
+            openFileSilent = false;
             return kEndOfStream;
         }
         samplesDecodedInFile += static_cast<std::uint64_t>(decoded.sampleCount);
@@ -156,6 +195,7 @@ int CLuSeamlessEngine::ProduceBlock(DecodedBlock& block) {
         if (count == 0) {
             continue;
         }
+        openFileSilent = false;
         if (count <= pendingSkip) {
             pendingSkip -= static_cast<std::int32_t>(count);
             continue;

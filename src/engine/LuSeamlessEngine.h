@@ -4,6 +4,8 @@
 // through these calls; a started engine is driven from one thread at a time.
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "AdtsFrameReader.h"
@@ -73,12 +75,17 @@ class CLuSeamlessEngine {
     }
 
   private:
+    using FrameFormat = std::pair<std::uint32_t, std::int64_t>;  // sample rate, channels
     enum class FileOpening { Opened, NoSuchEntry, NoSuchSample, Unreadable, NotDecodable };
 
     void Arrange(REFERENCE_TIME duration);
     // StartPlayback's work on a stopped engine: started, whatever the first file does.
     FileOpening BeginPlayback();
     FileOpening OpenNextFile();
+    // Moves the cursor to the next entry; the last entry is never left: when it ends early it
+    // is played again.
+    void AdvanceEntry();
+    bool NextEntryIsSilent() const;
     void CloseCurrentFile();
     std::wstring SamplePath(SampleId id) const;
     // The entry whose frames hold frame `inPiece` of the piece; the arrangement's size when none.
@@ -100,6 +107,16 @@ class CLuSeamlessEngine {
     std::int32_t pendingSkip = 0;
     std::size_t entryCursor = 0;
     void* decoderHandle = nullptr;
+    // Samples whose file, decoded from its start to its end, yielded nothing to deliver, with
+    // the formats its frames decoded to: a new decoder yields the same again, so their later
+    // entries are stepped over unopened while no frame of theirs would end the piece. Kept
+    // until the next load.
+    std::map<SampleId, std::vector<FrameFormat>> silentSamples;
+    SampleId openSample = 0;
+    // The open file has been decoded from its start, with no failure, and has yielded nothing to
+    // deliver yet, in the formats of openFileFormats.
+    bool openFileSilent = false;
+    std::vector<FrameFormat> openFileFormats;
     AdtsFrameReader frameReader{};
     std::uint32_t streamChannels = 0;
     std::uint32_t streamSampleRate = 0;

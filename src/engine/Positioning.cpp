@@ -44,6 +44,8 @@ bool CLuSeamlessEngine::Seek(REFERENCE_TIME t) {
     if (OpenNextFile() != FileOpening::Opened) {
         return false;
     }
+    // Frames are stepped over, not decoded: whether the file yields is not learnt here.
+    openFileSilent = false;
 
     const std::uint64_t channels = streamChannels;
     const std::uint64_t targetSample =

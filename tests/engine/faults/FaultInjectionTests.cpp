@@ -201,6 +201,28 @@ TEST_F(Faults, AShortReadCutsTheFileAndTheNextEntryFollows) {
     }
 }
 
+// A verse of five frames, arranged several times between intro and outro: its first entry reads
+// 16 bytes, no whole frame, and plays nothing; the later ones still open it and play it.
+TEST_F(Faults, AFileCutShortByAReadPlaysAgainAtItsNextEntry) {
+    Playlist playlist;
+    playlist.Sample(1, Frames(10, 0)).Sample(3, Frames(5, 100)).Sample(2, Frames(30, 200));
+    playlist.Intro(1).Outro(2).Sequence("3");
+    playlist.Meta("DefaultDuration", "1").Meta("DefaultFadingDuration", "0");
+    const std::wstring path = playlist.Write();
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(path.c_str(), 0, 0).Started());
+    faults::ArmReadFault(1, 16, faults::ReadFault::kShortOnce);
+    const Render render = Play(engine);
+    ASSERT_TRUE(faults::ReadFaultStruck());
+    EXPECT_EQ(render.status, kEndOfStream);
+    const std::vector<ArrangedEntry>& entries = engine.Arranged().entries;
+    const auto verses = std::count_if(entries.begin(), entries.end(),
+                                      [](const ArrangedEntry& e) { return e.sampleId == 3; });
+    ASSERT_GE(verses, 2);
+    const float verseStart = 100 * 1024 + 2624;
+    EXPECT_EQ(std::count(render.values.begin(), render.values.end(), verseStart), verses - 1);
+}
+
 TEST_F(Faults, AFileThatCannotBeReadWhereItOpensOrFromSomePointOnFailsTheBlock) {
     const FaultPlaylist playlist;
     const std::vector<float> straight = StraightPlay();

@@ -3,6 +3,7 @@
 // block status of 2), never in a crash, a hang or an exception.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -252,6 +253,75 @@ TEST(HostileEngine, RestartBeforeASeekIsPlayedOutStartsFromTheTop) {
     ASSERT_TRUE(engine.StartPlayback());
     EXPECT_EQ(engine.PlaybackCursor().pendingSkip, 0);
     EXPECT_EQ(PlayToEnd(engine), values);
+}
+
+constexpr SampleId kSilentId = 4;
+
+// A file decoded to its end without yielding anything is not opened for its later entries: taken
+// away once its first entry has played, it leaves the piece as straight play has it.
+TEST(HostileEngine, AFileThatPlayedNothingIsNotOpenedAgain) {
+    HostileCase c;
+    c.others = {{kSilentId, Concatenate({Frame(16, 2046), Frame(16, 2046)})}};
+    c.sequence = "4,3";
+    Playlist playlist;
+    const std::wstring path = WritePlaylist(c, playlist);
+    CLuSeamlessEngine straight;
+    ASSERT_TRUE(straight.Start(path.c_str(), 0, 0).Started());
+    const std::vector<float> values = PlayToEnd(straight);
+
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(path.c_str(), 0, 0).Started());
+    // Intro, silent file, verse: up to the verse's first block.
+    constexpr std::size_t kFirstVerseEntry = 2;
+    const std::vector<ArrangedEntry>& entries = engine.Arranged().entries;
+    ASSERT_GT(std::count_if(entries.begin() + kFirstVerseEntry + 1, entries.end(),
+                            [](const ArrangedEntry& e) { return e.sampleId == kSilentId; }),
+              0);
+    std::vector<float> played;
+    while (engine.PlaybackCursor().nextEntry <= kFirstVerseEntry) {
+        DecodedBlock block{};
+        ASSERT_EQ(engine.ProduceBlock(block), kBlockDelivered);
+        played.insert(played.end(), block.samples, block.samples + block.sampleCount);
+    }
+    std::filesystem::remove(std::filesystem::path(path).parent_path() / "samples" / "s4.aac");
+    int status = kBlockDelivered;
+    const std::vector<float> rest = PlayToEnd(engine, &status);
+    played.insert(played.end(), rest.begin(), rest.end());
+    EXPECT_EQ(status, kEndOfStream);
+    EXPECT_EQ(played, values);
+}
+
+// A mono file in the stereo piece, which plays nothing: once half the piece's values are out, a
+// frame of it counts the piece as ended, so its entry that starts there is opened and ends it.
+TEST(HostileEngine, AFileThatPlayedNothingIsOpenedWhereItsFramesWouldEndThePiece) {
+    HostileCase c;
+    std::vector<unsigned char> mono;
+    for (int i = 0; i < 2; ++i) {
+        AdtsFrameFields fields;
+        fields.sampleCount = 2046;
+        fields.channelConfiguration = 1;
+        AppendAdtsFrame(mono, fields);
+    }
+    c.others = {{kSilentId, mono}};
+    c.sequence = "4,3";
+    Playlist playlist;
+    CLuSeamlessEngine engine;
+    ASSERT_TRUE(engine.Start(WritePlaylist(c, playlist).c_str(), 0, 0).Started());
+    // Values out where the first entry of the mono file at or past half the piece starts.
+    std::int64_t ending = 0;
+    bool found = false;
+    for (const ArrangedEntry& entry : engine.Arranged().entries) {
+        if (entry.sampleId == kSilentId && ending >= kOneSecond / 2) {
+            found = true;
+            break;
+        }
+        ending +=
+            entry.sampleId == kSilentId ? 0 : 2 * engine.Material().SampleFrames(entry.sampleId);
+    }
+    ASSERT_TRUE(found);
+    int status = kBlockDelivered;
+    EXPECT_EQ(static_cast<std::int64_t>(PlayToEnd(engine, &status).size()), ending);
+    EXPECT_EQ(status, kEndOfStream);
 }
 
 }  // namespace
