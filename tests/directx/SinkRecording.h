@@ -1,6 +1,6 @@
 #pragma once
 // What reached the null sink of the private sound server that RealTimeGraph.sh starts and
-// records, for the real-time tests of the filter's graph and of the Media Session.
+// records, for the real-time tests of the filter's graph and of Media Foundation's player.
 
 #include <cstddef>
 #include <cstdint>

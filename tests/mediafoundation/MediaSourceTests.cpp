@@ -1,6 +1,6 @@
-// The media source as the source resolver makes it from a URL, driven as the Media Session drives
-// it: its state changes with their events in order, sample requests in every state, the end of
-// the stream in answer to the request after the last sample, and shutdown.
+// The media source as the source resolver makes it from a URL, driven as Media Foundation's player
+// drives it: its state changes with their events in order, sample requests in every state, the end
+// of the stream in answer to the request after the last sample, and shutdown.
 #include <gtest/gtest.h>
 
 #include "MediaFoundationHost.h"

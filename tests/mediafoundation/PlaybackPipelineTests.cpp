@@ -1,14 +1,14 @@
-// The media source played by Media Foundation's Media Session to the streaming audio renderer,
+// The media source played by Media Foundation's player to the streaming audio renderer,
 // whose clock paces it, into the null sink of a private sound server (RealTimeGraph.sh starts
 // it and records the sink): start, pause, a new start position, stop and play again, the end of
-// the session at the piece's length, and the PCM that reached the sink equal to the engine's
+// the presentation at the piece's length, and the PCM that reached the sink equal to the engine's
 // render. Tolerances are wide enough for a loaded machine; every wait is bounded.
 //
-// Wine 8's Media Session takes a new position only from the stopped state: Start with a position
+// Wine 8's player takes a new position only from the stopped state: Start with a position
 // while running queues no event and changes nothing, and from the paused state it seeks the
 // source ("semi-stub") but then asks it for no more samples. Its renderer skips the first 30-40 ms
 // of every start (it keeps to a clock that started before its first buffer; what it plays there is
-// silence, or the end of the play before) and the last 80 ms (the session stops it at the end of
+// silence, or the end of the play before) and the last 80 ms (the player stops it at the end of
 // the presentation with that still buffered). A seek while running is therefore tested on the
 // source itself and through the Source Reader, and the sink's recording is compared inside those
 // edges.
@@ -86,7 +86,7 @@ PROPVARIANT At(REFERENCE_TIME t) {
     return position;
 }
 
-class MediaSession : public ::testing::Test {
+class MediaPlayback : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("LUSEAMLESS_SINK_RECORDING"), nullptr)
@@ -101,25 +101,25 @@ class MediaSession : public ::testing::Test {
                                                 &type, &object),
                   S_OK);
         ASSERT_EQ(object.As(&source), S_OK);
-        ASSERT_EQ(MFCreateMediaSession(nullptr, &session), S_OK);
-        ASSERT_EQ(session->SetTopology(0, PlaybackTopology().Get()), S_OK);
+        ASSERT_EQ(MFCreateMediaSession(nullptr, &player), S_OK);
+        ASSERT_EQ(player->SetTopology(0, PlaybackTopology().Get()), S_OK);
         ASSERT_TRUE(WaitForTopologyReady());
         ComPtr<IMFClock> clock;
-        ASSERT_EQ(session->GetClock(&clock), S_OK);
+        ASSERT_EQ(player->GetClock(&clock), S_OK);
         ASSERT_EQ(clock.As(&presentationClock), S_OK);
     }
     void TearDown() override {
-        if (session != nullptr) {
-            session->Close();
+        if (player != nullptr) {
+            player->Close();
             WaitForEvent(MESessionClosed);
-            session->Shutdown();
+            player->Shutdown();
         }
         if (source != nullptr) {
             source->Shutdown();
         }
     }
 
-    // The source's stream to the streaming audio renderer, which the session resolves.
+    // The source's stream to the streaming audio renderer, which the player resolves.
     ComPtr<IMFTopology> PlaybackTopology() {
         ComPtr<IMFTopology> topology;
         ComPtr<IMFPresentationDescriptor> presentation;
@@ -145,13 +145,13 @@ class MediaSession : public ::testing::Test {
         return topology;
     }
 
-    // Waits for the session's event of type, passing over others; false after the timeout or
+    // Waits for the player's event of type, passing over others; false after the timeout or
     // on an event that reports a failure.
     bool WaitForEvent(MediaEventType type, DWORD timeout = kEventTimeout) {
         const Clock::time_point start = Clock::now();
         while (Since(start) < static_cast<REFERENCE_TIME>(timeout) * 10000) {
             ComPtr<IMFMediaEvent> event;
-            if (session->GetEvent(MF_EVENT_FLAG_NO_WAIT, &event) != S_OK) {
+            if (player->GetEvent(MF_EVENT_FLAG_NO_WAIT, &event) != S_OK) {
                 Wait(5);
                 continue;
             }
@@ -175,7 +175,7 @@ class MediaSession : public ::testing::Test {
         const Clock::time_point start = Clock::now();
         while (Since(start) < static_cast<REFERENCE_TIME>(kEventTimeout) * 10000) {
             ComPtr<IMFMediaEvent> event;
-            if (session->GetEvent(MF_EVENT_FLAG_NO_WAIT, &event) != S_OK) {
+            if (player->GetEvent(MF_EVENT_FLAG_NO_WAIT, &event) != S_OK) {
                 Wait(5);
                 continue;
             }
@@ -199,7 +199,7 @@ class MediaSession : public ::testing::Test {
     }
 
     HRESULT StartAt(const PROPVARIANT& position) {
-        const HRESULT hr = session->Start(&GUID_NULL, &position);
+        const HRESULT hr = player->Start(&GUID_NULL, &position);
         return SUCCEEDED(hr) && !WaitForEvent(MESessionStarted) ? E_FAIL : hr;
     }
     HRESULT StartHere() {
@@ -228,7 +228,7 @@ class MediaSession : public ::testing::Test {
     // Stops, plays the piece from its start to its end, and tells what the sink played unlike
     // the engine's values ("" for nothing).
     std::string PlayWholePiece(const EngineRender& expected) {
-        EXPECT_EQ(session->Stop(), S_OK);
+        EXPECT_EQ(player->Stop(), S_OK);
         EXPECT_TRUE(WaitForEvent(MESessionStopped));
         const std::size_t before = SinkRecording().size();
         EXPECT_EQ(StartAt(At(0)), S_OK);
@@ -258,11 +258,11 @@ class MediaSession : public ::testing::Test {
     MediaFoundationRun run;
     Watchdog watchdog{90000};
     ComPtr<IMFMediaSource> source;
-    ComPtr<IMFMediaSession> session;
+    ComPtr<IMFMediaSession> player;
     ComPtr<IMFPresentationClock> presentationClock;
 };
 
-TEST_F(MediaSession, PlaysInRealTimeWhatTheEngineRendersAndEndsAtTheLength) {
+TEST_F(MediaPlayback, PlaysInRealTimeWhatTheEngineRendersAndEndsAtTheLength) {
     const Clock::time_point start = Clock::now();
     ASSERT_EQ(StartHere(), S_OK);
     ExpectPositionsFollowTheClock(0, 2000);
@@ -274,12 +274,12 @@ TEST_F(MediaSession, PlaysInRealTimeWhatTheEngineRendersAndEndsAtTheLength) {
     ExpectSinkPlaysTheEngineRender();
 }
 
-TEST_F(MediaSession, PausesStartsAtANewPositionStopsAndPlaysAgain) {
+TEST_F(MediaPlayback, PausesStartsAtANewPositionStopsAndPlaysAgain) {
     ASSERT_EQ(StartHere(), S_OK);
     ExpectPositionsFollowTheClock(0, 1000);
 
     // Paused, the clock stands still.
-    ASSERT_EQ(session->Pause(), S_OK);
+    ASSERT_EQ(player->Pause(), S_OK);
     ASSERT_TRUE(WaitForEvent(MESessionPaused));
     const REFERENCE_TIME paused = Position();
     Wait(700);
@@ -288,7 +288,7 @@ TEST_F(MediaSession, PausesStartsAtANewPositionStopsAndPlaysAgain) {
     ExpectPositionsFollowTheClock(paused, 500);
 
     // A new position goes on from there, and the piece ends on time from it.
-    ASSERT_EQ(session->Stop(), S_OK);
+    ASSERT_EQ(player->Stop(), S_OK);
     ASSERT_TRUE(WaitForEvent(MESessionStopped));
     const REFERENCE_TIME target = 2 * kUnitsPerSecond;
     const Clock::time_point started = Clock::now();
