@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "EngineRender.h"
 #include "PlaybackGraph.h"
+#include "RealTimeClock.h"
 #include "ReferenceTime.h"
 #include "SinkRecording.h"
 
@@ -22,18 +22,6 @@ namespace {
 
 constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 constexpr REFERENCE_TIME kPiece = 38500000;  // the tone document's 3.85 s
-// How far a position may stand from the clock's time.
-constexpr REFERENCE_TIME kClockTolerance = 2500000;
-
-using Clock = std::chrono::steady_clock;
-
-REFERENCE_TIME Since(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() * 10;
-}
-
-void Wait(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 class RealTimeGraph : public ::testing::Test {
   protected:
@@ -79,15 +67,8 @@ class RealTimeGraph : public ::testing::Test {
         return position;
     }
 
-    // Plays for `milliseconds`, checking that the position keeps to the clock from `from` on.
     void ExpectPositionsFollowTheClock(REFERENCE_TIME from, int milliseconds) {
-        const Clock::time_point start = Clock::now();
-        while (Since(start) < milliseconds * 10000LL) {
-            Wait(100);
-            const REFERENCE_TIME expected = std::min(from + Since(start), kPiece);
-            EXPECT_NEAR(static_cast<double>(Position()), static_cast<double>(expected),
-                        static_cast<double>(kClockTolerance));
-        }
+        ::ExpectPositionsFollowTheClock(from, milliseconds, kPiece, [this] { return Position(); });
     }
 
     // Stops, plays the piece from its start to its end, and gives how many of the engine's

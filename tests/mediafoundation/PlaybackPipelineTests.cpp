@@ -14,31 +14,20 @@
 // edges.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <functional>
+#include <string>
 
 #include "EngineRender.h"
 #include "MediaFoundationHost.h"
+#include "RealTimeClock.h"
 #include "SinkRecording.h"
 #include "Watchdog.h"
 
 namespace {
 
 constexpr REFERENCE_TIME kPiece = 38500000;  // the tone document's 3.85 s
-// How far the presentation clock may stand from the time that has passed.
-constexpr REFERENCE_TIME kClockTolerance = 2500000;
 constexpr DWORD kEventTimeout = 10000;
-
-using Clock = std::chrono::steady_clock;
-
-REFERENCE_TIME Since(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() * 10;
-}
-
-void Wait(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 // What Wine's renderer does not play of each start and each end, at most, in values of the stereo
 // tone: 100 ms and 200 ms.
@@ -148,6 +137,24 @@ class MediaPlayback : public ::testing::Test {
     // Waits for the player's event of type, passing over others; false after the timeout or
     // on an event that reports a failure.
     bool WaitForEvent(MediaEventType type, DWORD timeout = kEventTimeout) {
+        return WaitFor([type](IMFMediaEvent*, MediaEventType got) { return got == type; },
+                       "event " + std::to_string(type), timeout);
+    }
+
+    bool WaitForTopologyReady() {
+        return WaitFor(
+            [](IMFMediaEvent* event, MediaEventType got) {
+                UINT32 status = 0;
+                return got == MESessionTopologyStatus &&
+                       SUCCEEDED(event->GetUINT32(MF_EVENT_TOPOLOGY_STATUS, &status)) &&
+                       status == MF_TOPOSTATUS_READY;
+            },
+            "topology ready", kEventTimeout);
+    }
+
+    // Takes the player's events until one is wanted.
+    bool WaitFor(const std::function<bool(IMFMediaEvent*, MediaEventType)>& wanted,
+                 const std::string& what, DWORD timeout) {
         const Clock::time_point start = Clock::now();
         while (Since(start) < static_cast<REFERENCE_TIME>(timeout) * 10000) {
             ComPtr<IMFMediaEvent> event;
@@ -163,38 +170,11 @@ class MediaPlayback : public ::testing::Test {
                 ADD_FAILURE() << "event " << got << " reports 0x" << std::hex << status;
                 return false;
             }
-            if (got == type) {
+            if (wanted(event.Get(), got)) {
                 return true;
             }
         }
-        ADD_FAILURE() << "no event " << type << " within " << timeout << " ms";
-        return false;
-    }
-
-    bool WaitForTopologyReady() {
-        const Clock::time_point start = Clock::now();
-        while (Since(start) < static_cast<REFERENCE_TIME>(kEventTimeout) * 10000) {
-            ComPtr<IMFMediaEvent> event;
-            if (player->GetEvent(MF_EVENT_FLAG_NO_WAIT, &event) != S_OK) {
-                Wait(5);
-                continue;
-            }
-            MediaEventType got = MEUnknown;
-            HRESULT status = S_OK;
-            UINT32 topologyStatus = 0;
-            event->GetType(&got);
-            event->GetStatus(&status);
-            if (FAILED(status)) {
-                ADD_FAILURE() << "event " << got << " reports 0x" << std::hex << status;
-                return false;
-            }
-            if (got == MESessionTopologyStatus &&
-                SUCCEEDED(event->GetUINT32(MF_EVENT_TOPOLOGY_STATUS, &topologyStatus)) &&
-                topologyStatus == MF_TOPOSTATUS_READY) {
-                return true;
-            }
-        }
-        ADD_FAILURE() << "the topology is not ready within " << kEventTimeout << " ms";
+        ADD_FAILURE() << "no " << what << " within " << timeout << " ms";
         return false;
     }
 
@@ -214,15 +194,8 @@ class MediaPlayback : public ::testing::Test {
         return time;
     }
 
-    // Plays for `milliseconds`, checking that the clock keeps to the time passed from `from`.
     void ExpectPositionsFollowTheClock(REFERENCE_TIME from, int milliseconds) {
-        const Clock::time_point start = Clock::now();
-        while (Since(start) < milliseconds * 10000LL) {
-            Wait(100);
-            const REFERENCE_TIME expected = std::min(from + Since(start), kPiece);
-            EXPECT_NEAR(static_cast<double>(Position()), static_cast<double>(expected),
-                        static_cast<double>(kClockTolerance));
-        }
+        ::ExpectPositionsFollowTheClock(from, milliseconds, kPiece, [this] { return Position(); });
     }
 
     // Stops, plays the piece from its start to its end, and tells what the sink played unlike

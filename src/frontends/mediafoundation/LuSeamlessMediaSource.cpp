@@ -25,6 +25,21 @@ bool IsPlayableRate(float rate) {
     return rate > 0.0f && std::isfinite(rate);
 }
 
+// The slowest or fastest rate, forwards and without thinning, the only way the filter plays.
+HRESULT RateBound(MFRATE_DIRECTION direction, BOOL thin, float bound, float* rate) {
+    if (rate == nullptr) {
+        return E_POINTER;
+    }
+    if (direction == MFRATE_REVERSE) {
+        return MF_E_REVERSE_UNSUPPORTED;
+    }
+    if (thin) {
+        return MF_E_THINNING_UNSUPPORTED;
+    }
+    *rate = bound;
+    return S_OK;
+}
+
 }  // namespace
 
 CLuSeamlessMediaSource::CLuSeamlessMediaSource() : CUnknown(nullptr) {}
@@ -262,33 +277,13 @@ STDMETHODIMP CLuSeamlessMediaSource::GetService(REFGUID service, REFIID iid, voi
 
 STDMETHODIMP CLuSeamlessMediaSource::GetSlowestRate(MFRATE_DIRECTION direction, BOOL thin,
                                                     float* slowest) {
-    if (slowest == nullptr) {
-        return E_POINTER;
-    }
-    if (direction == MFRATE_REVERSE) {
-        return MF_E_REVERSE_UNSUPPORTED;
-    }
-    if (thin) {
-        return MF_E_THINNING_UNSUPPORTED;
-    }
     // Any rate above 0; 0 itself, scrubbing, is no rate the filter plays at.
-    *slowest = FLT_MIN;
-    return S_OK;
+    return RateBound(direction, thin, FLT_MIN, slowest);
 }
 
 STDMETHODIMP CLuSeamlessMediaSource::GetFastestRate(MFRATE_DIRECTION direction, BOOL thin,
                                                     float* fastest) {
-    if (fastest == nullptr) {
-        return E_POINTER;
-    }
-    if (direction == MFRATE_REVERSE) {
-        return MF_E_REVERSE_UNSUPPORTED;
-    }
-    if (thin) {
-        return MF_E_THINNING_UNSUPPORTED;
-    }
-    *fastest = FLT_MAX;
-    return S_OK;
+    return RateBound(direction, thin, FLT_MAX, fastest);
 }
 
 STDMETHODIMP CLuSeamlessMediaSource::IsRateSupported(BOOL thin, float asked, float* nearest) {
